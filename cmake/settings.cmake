@@ -1,0 +1,32 @@
+# Build settings: every value the program runs with is fixed here and generated into one header.
+set(ZUVO_DESKTOP_ORIGIN "https://app.zuvojourneys.com" CACHE STRING "Planner origin: https, host, no path, no trailing slash")
+set(ZUVO_QA_ORIGIN "https://qa.zuvojourneys.com" CACHE STRING "QA planner origin")
+set(ZUVO_UPDATE_ENDPOINT "https://releases.zuvojourneys.com/desktop/latest.json" CACHE STRING "Release manifest URL template")
+set(ZUVO_UPDATE_PUBKEY_FILE "${CMAKE_CURRENT_SOURCE_DIR}/cmake/release-key.pub" CACHE FILEPATH "minisign public key file of the publisher")
+set(ZUVO_INSTALLER_KIND "nsis" CACHE STRING "Installer kind the program is shipped in: nsis, msi, deb, rpm, appimage")
+set(ZUVO_TEST_TRUST_CERT_FILE "" CACHE FILEPATH "Test and demo builds only: PEM certificate trusted for loopback hosts")
+set(ZUVO_UPDATE_TARGET "linux" CACHE STRING "Update platform target name")
+set(ZUVO_UPDATE_ARCH "${CMAKE_SYSTEM_PROCESSOR}" CACHE STRING "Update platform architecture name")
+
+# The update key travels as the Base64 of the whole minisign public-key file (one line).
+execute_process(COMMAND base64 -w0 "${ZUVO_UPDATE_PUBKEY_FILE}"
+  OUTPUT_VARIABLE ZUVO_UPDATE_PUBKEY RESULT_VARIABLE _zuvo_b64)
+if(NOT _zuvo_b64 EQUAL 0)
+  message(FATAL_ERROR "cannot read the update key ${ZUVO_UPDATE_PUBKEY_FILE}")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${ZUVO_UPDATE_PUBKEY_FILE}")
+
+set(ZUVO_TEST_TRUST_CERT "")
+if(ZUVO_TEST_TRUST_CERT_FILE)
+  file(READ "${ZUVO_TEST_TRUST_CERT_FILE}" ZUVO_TEST_TRUST_CERT)
+endif()
+
+# Quote a value as a C++ raw string literal for the generated header.
+function(zuvo_cxx_literal out value)
+  set(${out} "R\"zuvo(${value})zuvo\"" PARENT_SCOPE)
+endfunction()
+foreach(v ZUVO_DESKTOP_ORIGIN ZUVO_QA_ORIGIN ZUVO_UPDATE_ENDPOINT ZUVO_UPDATE_PUBKEY ZUVO_INSTALLER_KIND
+          ZUVO_TEST_TRUST_CERT ZUVO_UPDATE_TARGET ZUVO_UPDATE_ARCH)
+  zuvo_cxx_literal(${v}_LITERAL "${${v}}")
+endforeach()
+configure_file(cmake/build_settings.h.in "${CMAKE_BINARY_DIR}/generated/build_settings.h" @ONLY)

@@ -1,0 +1,11 @@
+#include "framework/component.h"
+
+#include "framework/application.h"
+
+namespace zuvo::fw {
+
+void component::on_window_created(app_handle, window&) {}
+void component::on_window_event(app_handle, window&, const window_event&) {}
+void component::on_exit(app_handle) {}
+
+}  // namespace zuvo::fw

@@ -1,0 +1,372 @@
+#include "framework/gtk/gtk_window.h"
+
+#include <jsc/jsc.h>
+
+#include <cmath>
+
+namespace zuvo::fw::gtk {
+
+namespace {
+
+result<void> gone() { return fail("the window has been closed"); }
+
+int scale_of(GtkWidget* widget) { return widget ? gtk_widget_get_scale_factor(widget) : 1; }
+
+}  // namespace
+
+gtk_window::gtk_window(window_options options, window_host& host, WebKitWebContext* context)
+    : options_(std::move(options)), host_(host), context_(context) {}
+
+gtk_window::~gtk_window() {
+    if (content_) {
+        g_signal_handlers_disconnect_by_data(content_, this);
+        g_object_unref(content_);
+    }
+    if (!destroyed_ && window_) {
+        g_signal_handlers_disconnect_by_data(window_, this);
+        if (view_) g_signal_handlers_disconnect_by_data(view_, this);
+        gtk_widget_destroy(window_);
+    }
+}
+
+result<void> gtk_window::open(const std::string& icon_png) {
+    content_ = webkit_user_content_manager_new();
+    for (const auto& source : options_.init_scripts) {
+        WebKitUserScript* script =
+            webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content_, script);
+        webkit_user_script_unref(script);
+    }
+    if (!webkit_user_content_manager_register_script_message_handler_with_reply(content_, "zuvo", nullptr))
+        return fail("cannot register the command channel");
+
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_user_agent(settings, options_.user_agent.c_str());
+    // window.open must reach the new-window hook, which decides what becomes of it.
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content_,
+                                         "settings", settings, nullptr));
+    g_object_unref(settings);
+    if (!view_) return fail("cannot create the web view");
+
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window_), options_.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(window_), static_cast<int>(std::lround(options_.inner_size.width)),
+                                static_cast<int>(std::lround(options_.inner_size.height)));
+    if (options_.min_inner_size.width > 0 || options_.min_inner_size.height > 0) {
+        GdkGeometry hints{};
+        hints.min_width = static_cast<int>(std::lround(options_.min_inner_size.width));
+        hints.min_height = static_cast<int>(std::lround(options_.min_inner_size.height));
+        gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
+    }
+    if (!icon_png.empty()) {
+        GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+        if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(icon_png.data()), icon_png.size(), nullptr) &&
+            gdk_pixbuf_loader_close(loader, nullptr)) {
+            if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_default_icon(pixbuf);
+        }
+        g_object_unref(loader);
+    }
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    connect_signals();
+    gtk_widget_show_all(window_);
+    webkit_web_view_load_uri(view_, options_.url.c_str());
+    return {};
+}
+
+void gtk_window::connect_signals() {
+    g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete_cb), this);
+    g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy_cb), this);
+    g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure_cb), this);
+    g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state_cb), this);
+    g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in_cb), this);
+    g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out_cb), this);
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy_cb), this);
+    g_signal_connect(view_, "create", G_CALLBACK(on_create_cb), this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed_cb), this);
+    g_signal_connect(content_, "script-message-with-reply-received::zuvo", G_CALLBACK(on_command_cb), this);
+}
+
+result<void> gtk_window::alive() const {
+    if (destroyed_ || !window_) return gone();
+    return {};
+}
+
+// ---- signal callbacks ----
+
+gboolean gtk_window::on_delete_cb(GtkWidget*, GdkEvent*, gpointer self) {
+    auto* w = static_cast<gtk_window*>(self);
+    w->host_.window_event(*w, window_events::close_requested{});
+    return FALSE;  // nothing vetoes a close
+}
+
+void gtk_window::on_destroy_cb(GtkWidget*, gpointer self) {
+    auto* w = static_cast<gtk_window*>(self);
+    if (w->destroyed_) return;
+    w->destroyed_ = true;
+    g_signal_handlers_disconnect_by_data(w->window_, w);
+    if (w->view_) g_signal_handlers_disconnect_by_data(w->view_, w);
+    w->host_.window_event(*w, window_events::destroyed{});
+}
+
+gboolean gtk_window::on_configure_cb(GtkWidget*, GdkEventConfigure*, gpointer self) {
+    auto* w = static_cast<gtk_window*>(self);
+    auto position = w->outer_position();
+    if (position && *position != w->last_position_) {
+        w->last_position_ = *position;
+        w->host_.window_event(*w, window_events::moved{*position});
+    }
+    auto size = w->inner_size();
+    if (size && *size != w->last_size_) {
+        w->last_size_ = *size;
+        w->host_.window_event(*w, window_events::resized{*size});
+    }
+    return FALSE;
+}
+
+gboolean gtk_window::on_window_state_cb(GtkWidget*, GdkEventWindowState* event, gpointer self) {
+    static_cast<gtk_window*>(self)->state_ = event->new_window_state;
+    return FALSE;
+}
+
+gboolean gtk_window::on_focus_in_cb(GtkWidget*, GdkEvent*, gpointer self) {
+    auto* w = static_cast<gtk_window*>(self);
+    w->host_.window_event(*w, window_events::focus_changed{true});
+    return FALSE;
+}
+
+gboolean gtk_window::on_focus_out_cb(GtkWidget*, GdkEvent*, gpointer self) {
+    auto* w = static_cast<gtk_window*>(self);
+    w->host_.window_event(*w, window_events::focus_changed{false});
+    return FALSE;
+}
+
+gboolean gtk_window::on_decide_policy_cb(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                         gpointer self) {
+    auto* w = static_cast<gtk_window*>(self);
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+        return FALSE;
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string url = uri ? uri : "";
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        // No second window is ever made; the hook decides what happens instead.
+        webkit_policy_decision_ignore(decision);
+        if (w->options_.on_new_window) w->options_.on_new_window(url, window_features{});
+        return TRUE;
+    }
+    if (!w->options_.on_navigation || w->options_.on_navigation(url))
+        webkit_policy_decision_use(decision);
+    else
+        webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+GtkWidget* gtk_window::on_create_cb(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+void gtk_window::on_load_changed_cb(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+    auto* w = static_cast<gtk_window*>(self);
+    if (!w->options_.on_page_load) return;
+    if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED) return;
+    const char* uri = webkit_web_view_get_uri(view);
+    w->options_.on_page_load(*w, uri ? uri : "",
+                             event == WEBKIT_LOAD_STARTED ? page_load_event::started : page_load_event::finished);
+}
+
+gboolean gtk_window::on_command_cb(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                                   gpointer self) {
+    auto* w = static_cast<gtk_window*>(self);
+    std::string command;
+    nlohmann::json args = nlohmann::json::object();
+    if (jsc_value_is_object(message)) {
+        JSCValue* cmd = jsc_value_object_get_property(message, "cmd");
+        if (jsc_value_is_string(cmd)) {
+            gchar* text = jsc_value_to_string(cmd);
+            command = text;
+            g_free(text);
+        }
+        g_object_unref(cmd);
+        JSCValue* arguments = jsc_value_object_get_property(message, "args");
+        if (jsc_value_is_object(arguments)) {
+            gchar* json_text = jsc_value_to_json(arguments, 0);
+            if (json_text) args = nlohmann::json::parse(json_text, nullptr, false);
+            g_free(json_text);
+            if (args.is_discarded()) args = nlohmann::json::object();
+        }
+        g_object_unref(arguments);
+    }
+    const char* page = webkit_web_view_get_uri(w->view_);
+    JSCContext* js = jsc_value_get_context(message);
+    webkit_script_message_reply_ref(reply);
+    g_object_ref(js);
+    w->host_.invoke(*w, page ? page : "", command, args, [reply, js](result<nlohmann::json> answer) {
+        if (answer) {
+            JSCValue* value = jsc_value_new_from_json(js, answer->dump().c_str());
+            webkit_script_message_reply_return_value(reply, value);
+            g_object_unref(value);
+        } else {
+            webkit_script_message_reply_return_error_message(reply, answer.message().c_str());
+        }
+        webkit_script_message_reply_unref(reply);
+        g_object_unref(js);
+    });
+    return TRUE;
+}
+
+// ---- window operations ----
+
+result<void> gtk_window::show() {
+    if (auto a = alive(); !a) return a;
+    gtk_widget_show(window_);
+    return {};
+}
+result<void> gtk_window::hide() {
+    if (auto a = alive(); !a) return a;
+    gtk_widget_hide(window_);
+    return {};
+}
+result<void> gtk_window::set_focus() {
+    if (auto a = alive(); !a) return a;
+    gtk_window_present_with_time(GTK_WINDOW(window_), gtk_get_current_event_time());
+    return {};
+}
+result<void> gtk_window::minimize() {
+    if (auto a = alive(); !a) return a;
+    gtk_window_iconify(GTK_WINDOW(window_));
+    return {};
+}
+result<void> gtk_window::unminimize() {
+    if (auto a = alive(); !a) return a;
+    gtk_window_deiconify(GTK_WINDOW(window_));
+    return {};
+}
+result<void> gtk_window::maximize() {
+    if (auto a = alive(); !a) return a;
+    gtk_window_maximize(GTK_WINDOW(window_));
+    return {};
+}
+result<void> gtk_window::unmaximize() {
+    if (auto a = alive(); !a) return a;
+    gtk_window_unmaximize(GTK_WINDOW(window_));
+    return {};
+}
+result<void> gtk_window::set_fullscreen(bool on) {
+    if (auto a = alive(); !a) return a;
+    if (on)
+        gtk_window_fullscreen(GTK_WINDOW(window_));
+    else
+        gtk_window_unfullscreen(GTK_WINDOW(window_));
+    return {};
+}
+result<void> gtk_window::set_decorations(bool on) {
+    if (auto a = alive(); !a) return a;
+    gtk_window_set_decorated(GTK_WINDOW(window_), on);
+    return {};
+}
+result<void> gtk_window::close() {
+    if (auto a = alive(); !a) return a;
+    gtk_window_close(GTK_WINDOW(window_));
+    return {};
+}
+result<void> gtk_window::start_dragging() {
+    if (auto a = alive(); !a) return a;
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window_));
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer) return fail("no pointer device");
+    int x = 0, y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    gtk_window_begin_move_drag(GTK_WINDOW(window_), 1, x, y, gtk_get_current_event_time());
+    return {};
+}
+
+result<bool> gtk_window::is_minimized() const {
+    if (auto a = alive(); !a) return a.failure();
+    return (state_ & GDK_WINDOW_STATE_ICONIFIED) != 0;
+}
+result<bool> gtk_window::is_maximized() const {
+    if (auto a = alive(); !a) return a.failure();
+    return gtk_window_is_maximized(GTK_WINDOW(window_)) != FALSE;
+}
+result<bool> gtk_window::is_fullscreen() const {
+    if (auto a = alive(); !a) return a.failure();
+    return (state_ & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+}
+result<bool> gtk_window::is_decorated() const {
+    if (auto a = alive(); !a) return a.failure();
+    return gtk_window_get_decorated(GTK_WINDOW(window_)) != FALSE;
+}
+result<bool> gtk_window::is_visible() const {
+    if (auto a = alive(); !a) return a.failure();
+    return gtk_widget_get_visible(window_) != FALSE;
+}
+
+result<physical_size> gtk_window::inner_size() const {
+    if (auto a = alive(); !a) return a.failure();
+    int width = 0, height = 0;
+    gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
+    const int scale = scale_of(window_);
+    return physical_size{static_cast<std::uint32_t>(width * scale), static_cast<std::uint32_t>(height * scale)};
+}
+result<void> gtk_window::set_inner_size(physical_size size) {
+    if (auto a = alive(); !a) return a;
+    const int scale = scale_of(window_);
+    gtk_window_resize(GTK_WINDOW(window_), std::max(1, static_cast<int>(size.width) / scale),
+                      std::max(1, static_cast<int>(size.height) / scale));
+    return {};
+}
+result<physical_position> gtk_window::outer_position() const {
+    if (auto a = alive(); !a) return a.failure();
+    int x = 0, y = 0;
+    gtk_window_get_position(GTK_WINDOW(window_), &x, &y);
+    const int scale = scale_of(window_);
+    return physical_position{x * scale, y * scale};
+}
+result<void> gtk_window::set_outer_position(physical_position position) {
+    if (auto a = alive(); !a) return a;
+    const int scale = scale_of(window_);
+    gtk_window_move(GTK_WINDOW(window_), position.x / scale, position.y / scale);
+    return {};
+}
+result<double> gtk_window::scale_factor() const {
+    if (auto a = alive(); !a) return a.failure();
+    return static_cast<double>(scale_of(window_));
+}
+result<std::vector<monitor>> gtk_window::available_monitors() const {
+    if (auto a = alive(); !a) return a.failure();
+    GdkDisplay* display = gtk_widget_get_display(window_);
+    std::vector<monitor> monitors;
+    for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+        GdkMonitor* m = gdk_display_get_monitor(display, i);
+        GdkRectangle area{};
+        gdk_monitor_get_geometry(m, &area);
+        const int scale = gdk_monitor_get_scale_factor(m);
+        monitors.push_back({{area.x * scale, area.y * scale},
+                            {static_cast<std::uint32_t>(area.width * scale), static_cast<std::uint32_t>(area.height * scale)},
+                            static_cast<double>(scale)});
+    }
+    return monitors;
+}
+
+// ---- web view ----
+
+result<void> gtk_window::navigate(const std::string& url) {
+    if (auto a = alive(); !a) return a;
+    webkit_web_view_load_uri(view_, url.c_str());
+    return {};
+}
+result<void> gtk_window::evaluate_script(const std::string& script) {
+    if (auto a = alive(); !a) return a;
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+    return {};
+}
+result<std::string> gtk_window::url() const {
+    if (auto a = alive(); !a) return a.failure();
+    const char* uri = webkit_web_view_get_uri(view_);
+    return std::string(uri ? uri : "");
+}
+
+}  // namespace zuvo::fw::gtk

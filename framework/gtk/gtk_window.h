@@ -1,0 +1,80 @@
+#pragma once
+// A GtkWindow holding one WebKitWebView. Every signal is connected in `connect_signals`, each to a
+// named callback; the window object outlives its widgets only until the application drops it.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "framework/platform.h"
+
+namespace zuvo::fw::gtk {
+
+class gtk_window : public window, public web_view {
+public:
+    gtk_window(window_options options, window_host& host, WebKitWebContext* context);
+    ~gtk_window() override;
+    gtk_window(const gtk_window&) = delete;
+    gtk_window& operator=(const gtk_window&) = delete;
+
+    // window
+    const std::string& label() const override { return options_.label; }
+    web_view& view() override { return *this; }
+    result<void> show() override;
+    result<void> hide() override;
+    result<void> set_focus() override;
+    result<void> minimize() override;
+    result<void> unminimize() override;
+    result<void> maximize() override;
+    result<void> unmaximize() override;
+    result<void> set_fullscreen(bool on) override;
+    result<void> set_decorations(bool on) override;
+    result<void> close() override;
+    result<void> start_dragging() override;
+    result<bool> is_minimized() const override;
+    result<bool> is_maximized() const override;
+    result<bool> is_fullscreen() const override;
+    result<bool> is_decorated() const override;
+    result<bool> is_visible() const override;
+    result<physical_size> inner_size() const override;
+    result<void> set_inner_size(physical_size size) override;
+    result<physical_position> outer_position() const override;
+    result<void> set_outer_position(physical_position position) override;
+    result<double> scale_factor() const override;
+    result<std::vector<monitor>> available_monitors() const override;
+
+    // web_view
+    result<void> navigate(const std::string& url) override;
+    result<void> evaluate_script(const std::string& script) override;
+    result<std::string> url() const override;
+
+    // Applies the creation options, connects the signals and loads the first page.
+    result<void> open(const std::string& icon_png);
+
+private:
+    void connect_signals();
+    result<void> alive() const;
+
+    static gboolean on_delete_cb(GtkWidget*, GdkEvent*, gpointer self);
+    static void on_destroy_cb(GtkWidget*, gpointer self);
+    static gboolean on_configure_cb(GtkWidget*, GdkEventConfigure*, gpointer self);
+    static gboolean on_window_state_cb(GtkWidget*, GdkEventWindowState*, gpointer self);
+    static gboolean on_focus_in_cb(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean on_focus_out_cb(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean on_decide_policy_cb(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
+    static GtkWidget* on_create_cb(WebKitWebView*, WebKitNavigationAction*, gpointer self);
+    static void on_load_changed_cb(WebKitWebView*, WebKitLoadEvent, gpointer self);
+    static gboolean on_command_cb(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                                  gpointer self);
+
+    window_options options_;
+    window_host& host_;
+    WebKitWebContext* context_;
+    GtkWidget* window_ = nullptr;
+    WebKitWebView* view_ = nullptr;
+    WebKitUserContentManager* content_ = nullptr;
+    GdkWindowState state_ = GdkWindowState(0);
+    physical_position last_position_{INT32_MIN, INT32_MIN};
+    physical_size last_size_;
+    bool destroyed_ = false;
+};
+
+}  // namespace zuvo::fw::gtk

@@ -1,0 +1,64 @@
+#include "framework/local_assets.h"
+
+#include <vector>
+
+namespace zuvo::fw {
+
+std::string local_asset_url(std::string_view path) {
+    if (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    return std::string(local_asset_scheme) + "://" + std::string(local_asset_host) + "/" + std::string(path);
+}
+
+namespace {
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string percent_decode(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+std::string content_type_of(std::string_view key) {
+    auto ends_with = [&](std::string_view suffix) { return key.ends_with(suffix); };
+    if (ends_with(".html")) return "text/html";
+    if (ends_with(".png")) return "image/png";
+    if (ends_with(".js")) return "text/javascript";
+    if (ends_with(".css")) return "text/css";
+    if (ends_with(".svg")) return "image/svg+xml";
+    if (ends_with(".json")) return "application/json";
+    return "application/octet-stream";
+}
+
+}  // namespace
+
+std::optional<served_asset> serve_local_asset(const app_config& config, std::string_view request_path) {
+    if (!config.asset) return std::nullopt;
+    request_path = request_path.substr(0, request_path.find_first_of("?#"));
+    std::string path = percent_decode(request_path);
+    if (!path.empty() && path.back() == '/') path.pop_back();
+
+    std::vector<std::string> candidates;
+    if (!path.empty()) {
+        if (path.front() != '/') path.insert(path.begin(), '/');
+        candidates = {path, path + ".html", path + "/index.html"};
+    }
+    candidates.push_back("/index.html");
+    for (const auto& key : candidates)
+        if (auto body = config.asset(key)) return served_asset{std::move(*body), content_type_of(key)};
+    return std::nullopt;
+}
+
+}  // namespace zuvo::fw

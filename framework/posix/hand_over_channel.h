@@ -1,0 +1,54 @@
+#pragma once
+// The hand-over channel between a second copy and the running one: a Unix stream socket in the
+// runtime folder, mode 0600, that accepts only this user's processes. One frame per connection:
+// kind (32-bit), length (32-bit), both little-endian, then the payload; the running copy answers
+// one byte once the message has been handled.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "support/result.h"
+
+namespace zuvo::fw::posix {
+
+struct hand_over_message {
+    std::uint32_t kind = 0;
+    std::string payload;
+};
+
+class hand_over_listener {
+public:
+    // Called on the listener's own thread; the answer is sent when it returns.
+    using delivery = std::function<void(const hand_over_message&)>;
+
+    // Binds the socket at `path`, replacing a stale one (the caller holds the instance lock).
+    static result<std::unique_ptr<hand_over_listener>> listen(const std::filesystem::path& path, delivery deliver);
+    ~hand_over_listener();
+
+    // Closes and removes the socket; a hand-over in progress is abandoned.
+    void stop();
+
+    struct shared_state;
+
+private:
+    explicit hand_over_listener(std::shared_ptr<shared_state> state) : state_(std::move(state)) {}
+    // The serving thread holds the state too: a delivery still waiting on the UI thread when the
+    // listener stops finishes safely, and the thread closes the descriptors when it ends.
+    std::shared_ptr<shared_state> state_;
+    bool stopped_ = false;
+};
+
+struct send_timing {
+    int connect_attempts = 40;
+    int connect_interval_ms = 25;
+    int answer_timeout_ms = 10000;
+};
+
+// Connects (retrying), sends one frame and waits for the answer. An error says which step failed;
+// callers of a second start treat every outcome alike.
+result<void> send_hand_over(const std::filesystem::path& path, const hand_over_message& message,
+                            const send_timing& timing = {});
+
+}  // namespace zuvo::fw::posix

@@ -1,0 +1,92 @@
+#pragma once
+// A top-level window with its one web view. Every call runs on the UI thread; a failed call
+// returns an error and changes nothing.
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "framework/geometry.h"
+#include "framework/web_view.h"
+#include "support/result.h"
+
+namespace zuvo::fw {
+
+class window {
+public:
+    virtual ~window() = default;
+
+    virtual const std::string& label() const = 0;
+    virtual web_view& view() = 0;
+
+    virtual result<void> show() = 0;
+    virtual result<void> hide() = 0;
+    virtual result<void> set_focus() = 0;
+    virtual result<void> minimize() = 0;
+    virtual result<void> unminimize() = 0;
+    virtual result<void> maximize() = 0;
+    virtual result<void> unmaximize() = 0;
+    virtual result<void> set_fullscreen(bool on) = 0;
+    virtual result<void> set_decorations(bool on) = 0;
+    virtual result<void> close() = 0;
+    // A system move under the mouse, as if the title bar had been pressed.
+    virtual result<void> start_dragging() = 0;
+
+    virtual result<bool> is_minimized() const = 0;
+    virtual result<bool> is_maximized() const = 0;
+    virtual result<bool> is_fullscreen() const = 0;
+    virtual result<bool> is_decorated() const = 0;
+    virtual result<bool> is_visible() const = 0;
+
+    virtual result<physical_size> inner_size() const = 0;
+    virtual result<void> set_inner_size(physical_size size) = 0;
+    virtual result<physical_position> outer_position() const = 0;
+    virtual result<void> set_outer_position(physical_position position) = 0;
+    virtual result<double> scale_factor() const = 0;
+    // The attached monitors, in the order the window system lists them.
+    virtual result<std::vector<monitor>> available_monitors() const = 0;
+
+    // Maximises a normal window, restores a maximised one.
+    result<void> toggle_maximize() {
+        auto maximized = is_maximized();
+        if (!maximized) return maximized.failure();
+        return *maximized ? unmaximize() : maximize();
+    }
+};
+
+namespace window_events {
+struct moved { physical_position position; };
+struct resized { physical_size size; };
+struct close_requested {};
+struct destroyed {};
+struct focus_changed { bool focused = false; };
+}  // namespace window_events
+
+using window_event = std::variant<window_events::moved, window_events::resized, window_events::close_requested,
+                                  window_events::destroyed, window_events::focus_changed>;
+
+enum class page_load_event { started, finished };
+
+// What a page asked for with window.open and the like; the shell never looks inside.
+struct window_features {
+    std::string description;
+};
+
+// How a window is made. Sizes are logical pixels, scaled by the display's scale factor.
+struct window_options {
+    std::string label;
+    std::string url;
+    std::string title;
+    logical_size inner_size{800, 600};
+    logical_size min_inner_size{0, 0};
+    std::string user_agent;
+    // Scripts run in every new top-level document before the page's own, in this order.
+    std::vector<std::string> init_scripts;
+    // Asked before every top-level navigation: true lets it go on.
+    std::function<bool(const std::string& url)> on_navigation;
+    // Asked when a page requests a new window; no window is ever created.
+    std::function<void(const std::string& url, const window_features& features)> on_new_window;
+    std::function<void(window& window, const std::string& url, page_load_event event)> on_page_load;
+};
+
+}  // namespace zuvo::fw

@@ -1,0 +1,20 @@
+#pragma once
+// What the small executable hands to the shell module once this process has become the running
+// copy: the assembled configuration and the process's arguments.
+#include <string>
+#include <vector>
+
+#include "src/config/configuration.h"
+
+namespace zuvo::lib {
+
+struct launch {
+    config::configuration configuration;
+    std::vector<std::string> arguments;  // program path first, as the bytes were given
+};
+
+// Name of the shell module's entry point, `void zuvo_shell_main(const launch&)`, which never returns.
+inline constexpr const char* shell_entry_symbol = "zuvo_shell_main";
+inline constexpr const char* shell_module_file = "libzuvo-desktop-shell.so";
+
+}  // namespace zuvo::lib

@@ -1,0 +1,7 @@
+// The shell module's entry point, found by the executable with dlsym.
+#include "framework/gtk/gtk_platform.h"
+#include "src/lib/shell_main.h"
+
+extern "C" __attribute__((visibility("default"))) void zuvo_shell_main(const zuvo::lib::launch& started) {
+    zuvo::lib::run_application(started, zuvo::fw::gtk::make_platform());
+}

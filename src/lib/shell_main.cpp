@@ -1,0 +1,69 @@
+#include "src/lib/shell_main.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "build_settings.h"
+#include "framework/fail_fast.h"
+#include "src/app/hand_over.h"
+#include "src/app/single_instance_component.h"
+#include "src/config/asset_table.h"
+#include "src/config/data_folders.h"
+#include "src/config/default_icon.h"
+#include "src/config/grant_table.h"
+#include "src/config/identity.h"
+#include "src/lib/process_component.h"
+#include "src/lib/setup.h"
+#include "src/navigation/deep_link_component.h"
+#include "src/navigation/opener_component.h"
+#include "src/state/window_state_component.h"
+#include "src/update/updater_component.h"
+
+namespace zuvo::lib {
+
+fw::app_config framework_config(const config::configuration& configuration, const fw::os_services& os) {
+    fw::app_config made;
+    made.product_name = configuration.product_name;
+    made.identifier = configuration.identifier;
+    made.version_text = semver::to_string(configuration.package.version);
+    made.sections = configuration.sections;
+    made.asset = config::find_asset;
+    made.default_icon_png = std::string(config::default_icon_png());
+    made.allows = config::grant_check();
+    made.web_data_folder = config::local_data_folder(os);
+    made.drag_region_attribute = config::drag_region_attribute;
+    made.extra_trusted_certificate = build::test_trust_cert;
+    return made;
+}
+
+fw::app_builder make_builder() {
+    fw::app_builder builder;
+    builder.add_component(std::make_unique<app::single_instance_component>(app::on_hand_over))
+        .add_component(std::make_unique<navigation::deep_link_component>())
+        .add_component(std::make_unique<navigation::opener_component>())
+        .add_component(std::make_unique<state::window_state_component>())
+        .add_component(std::make_unique<update::updater_component>())
+        .add_component(std::make_unique<process_component>())
+        .setup(setup);
+    return builder;
+}
+
+void run_application(const launch& started, std::unique_ptr<fw::platform> backend) {
+    auto config = framework_config(started.configuration, backend->os());
+    auto app = make_builder().build(std::move(config), std::move(backend), started.arguments);
+    if (!app) fw::fail_fast("error while running ZUVO: " + app.message());
+    const fw::run_outcome outcome = app->run();
+    if (!outcome.setup_error.empty()) fw::fail_fast("Failed to setup app: " + outcome.setup_error);
+    std::fflush(nullptr);
+    if (outcome.restart) {
+        std::vector<char*> argv;
+        for (const auto& a : started.arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv("/proc/self/exe", argv.data());
+    }
+    // Background tasks still running are abandoned, not awaited.
+    ::_exit(outcome.exit_code);
+}
+
+}  // namespace zuvo::lib

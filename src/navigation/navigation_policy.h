@@ -1,0 +1,33 @@
+#pragma once
+// What becomes of every navigation and new-window request of the main window: it stays in the
+// window, goes to the system's default handler, or becomes the sign-in hand-off.
+#include <string>
+
+#include "framework/application.h"
+#include "support/url/url.h"
+
+namespace zuvo::navigation {
+
+enum class navigation_answer { allow, refuse };
+
+inline constexpr std::string_view desktop_login_path = "/desktop/login";
+inline constexpr std::string_view apple_sign_in_host = "appleid.apple.com";
+inline constexpr std::string_view google_sign_in_host = "accounts.google.com";
+
+// Asked before every top-level navigation of the main window.
+navigation_answer decide_navigation(const fw::app_handle& app, const url::url& target);
+// Asked when a page requests a new window. No window is ever created; this does something else
+// in its place.
+void decide_new_window(const fw::app_handle& app, const url::url& target, const fw::window_features& features);
+
+// The planner host or any subdomain of it; scheme, port and path are not compared.
+bool is_planner_host(const url::url& target);
+// Exactly Apple's or Google's account sign-in host.
+bool is_identity_provider_host(const url::url& target);
+
+// Hands the URL text to the system's default handler; failures are dropped. A local file or
+// program (a "file:" URL or a plain path) is never handed over: a page must not be able to
+// start something on the machine.
+void open_externally(const fw::app_handle& app, const std::string& url_text);
+
+}  // namespace zuvo::navigation

@@ -1,0 +1,46 @@
+#include "src/navigation/opener_component.h"
+
+#include "framework/application.h"
+
+namespace zuvo::navigation {
+
+// Links that would open a new browsing context (target "_blank", or Ctrl/Shift held) to a web,
+// mail or phone URL are handed to the host's open_url command instead of the web view.
+const std::string_view link_click_script = R"JS((function () {
+  window.addEventListener("click", function (event) {
+    if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
+    var anchor = null;
+    var path = event.composedPath();
+    for (var i = 0; i < path.length; i++) {
+      if (path[i].nodeName && path[i].nodeName.toUpperCase() === "A") { anchor = path[i]; break; }
+    }
+    if (!anchor || !anchor.href) return;
+    var target = anchor.getAttribute("target");
+    if (target === null) {
+      var base = document.querySelector("base[target]");
+      target = base ? base.getAttribute("target") : null;
+    }
+    if (target !== "_blank" && !event.ctrlKey && !event.shiftKey) return;
+    var url = new URL(anchor.href);
+    if (["http:", "https:", "mailto:", "tel:"].indexOf(url.protocol) < 0) return;
+    event.preventDefault();
+    window.webkit.messageHandlers.zuvo.postMessage({ cmd: "plugin:opener|open_url", args: { url: url.href } })
+      .catch(function () {});
+  });
+})();)JS";
+
+result<void> opener_component::initialize(fw::app_handle, const nlohmann::json* section) {
+    if (section && !section->is_null() && !section->is_object()) return fail("invalid type: expected a map");
+    return {};
+}
+
+std::vector<fw::command_definition> opener_component::commands() {
+    return {{"open_url", [](fw::app_handle app, fw::window&, const nlohmann::json& args) -> result<nlohmann::json> {
+                 if (!args.contains("url") || !args["url"].is_string()) return fail("missing required key url");
+                 auto opened = app.os().open_with_default_handler(args["url"].get<std::string>());
+                 if (!opened) return opened.failure();
+                 return nlohmann::json();
+             }}};
+}
+
+}  // namespace zuvo::navigation

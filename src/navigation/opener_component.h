@@ -1,0 +1,18 @@
+#pragma once
+// The "opener" component: opens URLs outside the program with the system's default handler, and
+// puts the link-click script into every page.
+#include "framework/component.h"
+
+namespace zuvo::navigation {
+
+extern const std::string_view link_click_script;
+
+class opener_component : public fw::component {
+public:
+    std::string_view name() const override { return "opener"; }
+    result<void> initialize(fw::app_handle app, const nlohmann::json* section) override;
+    std::vector<fw::command_definition> commands() override;
+    std::vector<std::string> page_scripts() const override { return {std::string(link_click_script)}; }
+};
+
+}  // namespace zuvo::navigation

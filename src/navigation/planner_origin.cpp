@@ -1,0 +1,16 @@
+#include "src/navigation/planner_origin.h"
+
+#include "build_settings.h"
+#include "framework/fail_fast.h"
+
+namespace zuvo::navigation {
+
+std::string_view planner_origin_text() { return build::desktop_origin; }
+
+url::url planner_origin() {
+    auto parsed = url::parse(planner_origin_text());
+    if (!parsed) fw::fail_fast("ZUVO_DESKTOP_ORIGIN is a valid URL: " + parsed.message());
+    return std::move(*parsed);
+}
+
+}  // namespace zuvo::navigation

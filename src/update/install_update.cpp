@@ -1,0 +1,75 @@
+#include "src/update/install_update.h"
+
+#include "src/update/installer_command.h"
+#include "src/update/package_kind.h"
+#include "src/update/work_folder.h"
+#include "src/update/zip_extract.h"
+
+namespace zuvo::update {
+namespace {
+
+// Removes the work folder when a later step fails; once the installer has started it stays,
+// since the installer runs from it.
+class work_folder_guard {
+public:
+    explicit work_folder_guard(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    ~work_folder_guard() {
+        if (!keep_) {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder_, ignored);
+        }
+    }
+    void keep() { keep_ = true; }
+
+private:
+    std::filesystem::path folder_;
+    bool keep_ = false;
+};
+
+result<std::filesystem::path> place_installer(package_kind kind, std::string_view package,
+                                              const std::filesystem::path& folder, const std::string& file_stem) {
+    if (kind == package_kind::zip_archive) {
+        if (auto extracted = extract_archive(package, folder); !extracted) return extracted.failure();
+        return find_installer(folder);
+    }
+    const std::filesystem::path file = folder / (file_stem + (kind == package_kind::msi_package ? ".msi" : ".exe"));
+    if (auto written = write_new_file(file, package); !written) return written.failure();
+    return file;
+}
+
+}  // namespace
+
+result<void> install_update(const update_offer& offer, std::string_view package, const install_environment& environment) {
+    const update_settings& settings = offer.settings;
+    const package_kind kind = recognise_package(package);
+    if (kind == package_kind::unknown) return fail(invalid_package_message);
+
+    auto folder = create_work_folder(environment.temp_dir, settings.product_name, offer.version);
+    if (!folder) return folder.failure();
+    work_folder_guard guard(*folder);
+
+    auto installer = place_installer(kind, package, *folder, settings.product_name + "-" + offer.version + "-installer");
+    if (!installer) return installer.failure();
+
+    if (environment.pre_exit) environment.pre_exit();
+
+    installer_request request;
+    request.mode = settings.mode;
+    request.relaunch = settings.relaunch;
+    if (settings.current_arguments.size() > 1) {
+        request.relaunch_arguments.assign(settings.current_arguments.begin() + 1, settings.current_arguments.end());
+    }
+    request.installer_arguments = settings.installer_arguments;
+
+    const bool is_msi = installer->extension() == ".msi";
+    const std::string file = is_msi ? msiexec_file(environment.systemroot) : installer->string();
+    const std::string parameters = is_msi ? msi_parameters(installer->string(), request) : nsis_parameters(request);
+
+    if (!environment.launch_installer) return fail("no installer launcher is available");
+    if (auto launched = environment.launch_installer(file, parameters); !launched) return launched;
+    guard.keep();
+    if (environment.exit_process) environment.exit_process(0);
+    return {};
+}
+
+}  // namespace zuvo::update

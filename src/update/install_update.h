@@ -1,0 +1,29 @@
+#pragma once
+// Handing a verified package to its installer and ending the program for it.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "src/update/check_for_update.h"
+#include "support/result.h"
+
+namespace zuvo::update {
+
+// What installing needs from the running system, passed in so the logic runs the same under test.
+struct install_environment {
+    std::filesystem::path temp_dir;         // the user's temporary folder
+    std::optional<std::string> systemroot;  // SYSTEMROOT when set
+    // Starts the installer file with a Windows-style parameter line; returns once it has started.
+    std::function<result<void>(const std::string& file, const std::string& parameters)> launch_installer;
+    std::function<void()> pre_exit;         // the application's clean-up before exit
+    std::function<void(int)> exit_process;  // ends the process at once, no exit event
+};
+
+// Writes or extracts the package into a fresh work folder, runs the clean-up before exit and
+// starts the installer; then ends the process with exit code 0. Returns only when something
+// failed (the work folder is removed again), or when `exit_process` itself returns.
+result<void> install_update(const update_offer& offer, std::string_view package, const install_environment& environment);
+
+}  // namespace zuvo::update

@@ -1,0 +1,260 @@
+#include "support/http/https_client.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <sstream>
+
+#include "support/http/reason_phrase.h"
+
+namespace zuvo::http {
+namespace {
+
+constexpr const char* fallback_ca_bundle = "/etc/ssl/certs/ca-certificates.crt";
+
+bool global_init_ok() {
+    static std::once_flag once;
+    static bool ok = false;
+    std::call_once(once, [] { ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+    return ok;
+}
+
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string_view trim(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+// libcurl reads the proxy variables itself when it transfers; reading them here first turns an
+// unusable value into a set-up failure instead of a failed request.
+result<void> check_proxy_environment() {
+    static constexpr const char* variables[] = {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY",
+                                                "all_proxy", "ALL_PROXY"};
+    for (const char* name : variables) {
+        const char* value = std::getenv(name);
+        if (value == nullptr || *value == '\0') continue;
+        CURLU* parsed = curl_url();
+        if (parsed == nullptr) return fail("out of memory");
+        const CURLUcode code = curl_url_set(parsed, CURLUPART_URL, value, CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME);
+        char* scheme = nullptr;
+        std::string scheme_text;
+        if (code == CURLUE_OK && curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK) {
+            scheme_text = scheme;
+            curl_free(scheme);
+        }
+        curl_url_cleanup(parsed);
+        if (code != CURLUE_OK) {
+            return fail(std::string("unusable proxy setting ") + name + ": " + curl_url_strerror(code));
+        }
+        static constexpr std::string_view proxy_schemes[] = {"http", "https", "socks4", "socks4a", "socks5", "socks5h"};
+        if (std::find(std::begin(proxy_schemes), std::end(proxy_schemes), scheme_text) == std::end(proxy_schemes)) {
+            return fail(std::string("unusable proxy setting ") + name + ": unsupported proxy scheme `" + scheme_text + "`");
+        }
+    }
+    return {};
+}
+
+std::optional<std::string> read_file(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+}  // namespace
+
+std::optional<std::string> response::header_value(std::string_view name) const {
+    for (const auto& h : headers) {
+        if (equals_ignoring_case(h.name, name)) return h.value;
+    }
+    return std::nullopt;
+}
+
+struct client::state {
+    client_options options;
+    CURL* handle = nullptr;
+    std::string trusted_bundle;  // system bundle plus the loopback certificate, built once
+
+    ~state() {
+        if (handle != nullptr) curl_easy_cleanup(handle);
+    }
+};
+
+namespace {
+
+struct transfer {
+    response* answer = nullptr;
+    const get_options* options = nullptr;
+    std::optional<std::size_t> expected_bytes;
+
+    bool cancelled() const { return options->cancel != nullptr && options->cancel->load(); }
+};
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<transfer*>(user);
+    const std::string_view line(data, size * count);
+    if (line.starts_with("HTTP/")) {
+        // A new response begins (after a redirect or an interim answer): its headers replace the last.
+        t->answer->headers.clear();
+        t->expected_bytes.reset();
+        return line.size();
+    }
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos) return line.size();
+    header h{std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1)))};
+    if (equals_ignoring_case(h.name, "Content-Length")) {
+        std::size_t value = 0;
+        const auto* end = h.value.data() + h.value.size();
+        if (auto [ptr, ec] = std::from_chars(h.value.data(), end, value); ec == std::errc{} && ptr == end) {
+            t->expected_bytes = value;
+        }
+    }
+    t->answer->headers.push_back(std::move(h));
+    return line.size();
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<transfer*>(user);
+    if (t->cancelled()) return 0;  // any count but the one given aborts the transfer
+    t->answer->body.append(data, size * count);
+    if (t->options->on_progress) t->options->on_progress(t->answer->body.size(), t->expected_bytes);
+    return size * count;
+}
+
+int on_transfer_info(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<transfer*>(user)->cancelled() ? 1 : 0;
+}
+
+}  // namespace
+
+client::client(std::unique_ptr<state> s) : state_(std::move(s)) {}
+client::client(client&&) noexcept = default;
+client& client::operator=(client&&) noexcept = default;
+client::~client() = default;
+
+result<client> client::create(client_options options) {
+    if (!global_init_ok()) return fail("the HTTP library could not be initialised");
+    if (auto proxies = check_proxy_environment(); !proxies) return proxies.failure();
+    auto s = std::make_unique<state>();
+    s->handle = curl_easy_init();
+    if (s->handle == nullptr) return fail("the HTTP client could not be created");
+    if (!options.loopback_trusted_pem.empty()) {
+        const char* default_bundle = nullptr;
+        curl_easy_getinfo(s->handle, CURLINFO_CAINFO, &default_bundle);
+        auto system_bundle = read_file(default_bundle != nullptr ? default_bundle : fallback_ca_bundle);
+        if (!system_bundle && default_bundle != nullptr) system_bundle = read_file(fallback_ca_bundle);
+        s->trusted_bundle = system_bundle.value_or("") + "\n" + options.loopback_trusted_pem + "\n";
+    }
+    s->options = std::move(options);
+    return client(std::move(s));
+}
+
+result<response> client::get(const std::string& url, const get_options& options) {
+    CURL* h = state_->handle;
+    const client_options& o = state_->options;
+    curl_easy_reset(h);
+
+    response answer;
+    transfer t{&answer, &options, std::nullopt};
+    char error_text[CURL_ERROR_SIZE] = {};
+
+    curl_slist* header_list = nullptr;
+    for (const auto& entry : options.headers) {
+        // "Name;" is libcurl's way of sending a header with an empty value.
+        const std::string line = entry.value.empty() ? entry.name + ";" : entry.name + ": " + entry.value;
+        header_list = curl_slist_append(header_list, line.c_str());
+    }
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> header_guard(header_list, curl_slist_free_all);
+
+    const bool secure = url.size() >= 8 && equals_ignoring_case(std::string_view(url).substr(0, 8), "https://");
+    bool set_up = true;
+    const auto set = [&set_up](CURLcode code) { set_up = set_up && code == CURLE_OK; };
+    set(curl_easy_setopt(h, CURLOPT_URL, url.c_str()));
+    set(curl_easy_setopt(h, CURLOPT_HTTPGET, 1L));
+    set(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
+    set(curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text));
+    set(curl_easy_setopt(h, CURLOPT_USERAGENT, o.user_agent.c_str()));
+    set(curl_easy_setopt(h, CURLOPT_HTTPHEADER, header_list));
+    set(curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https"));
+    set(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L));
+    set(curl_easy_setopt(h, CURLOPT_MAXREDIRS, o.max_redirects));
+    // A secure request never continues over plain HTTP.
+    set(curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https"));
+    set(curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, o.accept_invalid_certificates ? 0L : 1L));
+    set(curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, o.accept_invalid_hostnames ? 0L : 2L));
+    if (!state_->trusted_bundle.empty() && is_loopback_url(url)) {
+        curl_blob bundle{state_->trusted_bundle.data(), state_->trusted_bundle.size(), CURL_BLOB_COPY};
+        set(curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &bundle));
+    }
+    if (o.timeout_ms) set(curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, *o.timeout_ms));
+    set(curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header));
+    set(curl_easy_setopt(h, CURLOPT_HEADERDATA, &t));
+    set(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body));
+    set(curl_easy_setopt(h, CURLOPT_WRITEDATA, &t));
+    set(curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_transfer_info));
+    set(curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t));
+    set(curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L));
+    // No CURLOPT_PROXY / CURLOPT_NOPROXY: libcurl then applies the proxy environment variables.
+    if (!set_up) return fail("the HTTP request could not be prepared");
+
+    const CURLcode code = curl_easy_perform(h);
+    if (code != CURLE_OK) {
+        if (t.cancelled()) return fail("the request for " + url + " was cancelled");
+        std::string detail = error_text[0] != '\0' ? error_text : curl_easy_strerror(code);
+        return fail("error sending request for url (" + url + "): " + detail);
+    }
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    answer.status = static_cast<int>(status);
+    answer.reason = std::string(reason_phrase(answer.status));
+    return answer;
+}
+
+bool is_loopback_url(std::string_view url) {
+    CURLU* parsed = curl_url();
+    if (parsed == nullptr) return false;
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> guard(parsed, curl_url_cleanup);
+    const std::string text(url);
+    if (curl_url_set(parsed, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) return false;
+    char* host_part = nullptr;
+    if (curl_url_get(parsed, CURLUPART_HOST, &host_part, 0) != CURLUE_OK) return false;
+    std::string host = host_part;
+    curl_free(host_part);
+    std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (host == "localhost" || host == "[::1]") return true;
+    // 127.0.0.0/8 in dotted form.
+    if (!host.starts_with("127.")) return false;
+    int parts = 0;
+    std::size_t start = 0;
+    while (start <= host.size()) {
+        const std::size_t dot = host.find('.', start);
+        const std::string_view part =
+            std::string_view(host).substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        int value = -1;
+        if (part.empty() || part.size() > 3 ||
+            std::from_chars(part.data(), part.data() + part.size(), value).ptr != part.data() + part.size() ||
+            value > 255) {
+            return false;
+        }
+        ++parts;
+        if (dot == std::string::npos) break;
+        start = dot + 1;
+    }
+    return parts == 4;
+}
+
+}  // namespace zuvo::http

@@ -1,0 +1,69 @@
+"""Fixtures of the end-to-end tests: screen, planner stub, private home, program launcher.
+
+The build passes its test settings as ZUVO_E2E_* variables (see
+harness/settings.py); the planner stub lives in tools/planner-stub.
+"""
+
+import sys
+from pathlib import Path
+
+import pytest
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "planner-stub"))
+
+from harness.private_home import PrivateHome  # noqa: E402
+from harness.program import ProgramLauncher  # noqa: E402
+from harness.settings import E2ESettings  # noqa: E402
+from harness.x_display import VirtualDisplay  # noqa: E402
+from planner_stub import PlannerStub  # noqa: E402
+
+
+@pytest.fixture(scope="session")
+def settings():
+    """The test build's settings (E2ESettings); a missing variable fails only the tests that need it."""
+    return E2ESettings()
+
+
+@pytest.fixture(scope="session")
+def display():
+    """DISPLAY text of a 1920x1080x24 Xvfb screen managed by openbox, shared by the session."""
+    with VirtualDisplay(1920, 1080) as screen:
+        yield screen.name
+
+
+@pytest.fixture
+def start_display():
+    """Factory start_display(width, height) -> DISPLAY text of an extra screen, ended after the test."""
+    screens = []
+
+    def start(width, height):
+        screen = VirtualDisplay(width, height).start()
+        screens.append(screen)
+        return screen.name
+
+    yield start
+    for screen in screens:
+        screen.stop()
+
+
+@pytest.fixture
+def stub(settings):
+    """A started PlannerStub on the planner origin's port."""
+    with PlannerStub(settings.origin_port, settings.cert, settings.cert_key) as planner:
+        yield planner
+
+
+@pytest.fixture
+def home(tmp_path):
+    """A PrivateHome with the recording default handler installed."""
+    private_home = PrivateHome(tmp_path / "home")
+    yield private_home
+    private_home.cleanup()
+
+
+@pytest.fixture
+def app(settings, display, home):
+    """A ProgramLauncher for the test build; every copy it started is ended after the test."""
+    launcher = ProgramLauncher(settings.program, display, home)
+    yield launcher
+    launcher.stop_all()

@@ -1,0 +1,109 @@
+#include "src/update/update_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/json/strict_json.h"
+
+namespace {
+
+using namespace zuvo::update;
+
+zuvo::result<update_settings> read(const std::string& text) {
+    auto section = zuvo::json::parse_strict_json(text);
+    EXPECT_TRUE(section.ok()) << text;
+    return read_updater_section(&*section);
+}
+
+TEST(UpdateSettings, DefaultsWhenKeysAreAbsent) {
+    auto no_section = read_updater_section(nullptr);
+    ASSERT_TRUE(no_section.ok());
+    EXPECT_TRUE(no_section->endpoints.empty());
+    EXPECT_EQ(no_section->mode, install_mode::passive);
+    auto settings = read("{}");
+    ASSERT_TRUE(settings.ok()) << settings.message();
+    EXPECT_TRUE(settings->endpoints.empty());
+    EXPECT_TRUE(settings->public_key.empty());
+    EXPECT_EQ(settings->mode, install_mode::passive);
+    EXPECT_TRUE(settings->installer_arguments.empty());
+    EXPECT_FALSE(settings->allow_downgrades);
+    EXPECT_FALSE(settings->require_signed_version);
+    EXPECT_FALSE(settings->accept_invalid_certificates);
+    EXPECT_FALSE(settings->accept_invalid_hostnames);
+    EXPECT_FALSE(settings->allow_insecure_transport);
+    EXPECT_TRUE(settings->relaunch);
+    EXPECT_FALSE(settings->timeout_ms.has_value());
+    EXPECT_TRUE(settings->extra_headers.empty());
+    // "windows" without "installMode" is passive too.
+    EXPECT_EQ(read(R"({"windows":{}})")->mode, install_mode::passive);
+}
+
+TEST(UpdateSettings, ReadsEveryKey) {
+    auto settings = read(R"({
+        "endpoints": ["https://releases.example/desktop/latest.json", "https://mirror.example/{{target}}/{{current_version}}?v={{current_version}}"],
+        "pubkey": "cHVia2V5",
+        "windows": {"installMode": "quiet", "installerArgs": ["/D=C:\\Z", "-v"]},
+        "allowDowngrades": true,
+        "requireSignedVersion": true,
+        "dangerousAcceptInvalidCerts": true,
+        "dangerousAcceptInvalidHostnames": true,
+        "somethingElse": {"ignored": true}
+    })");
+    ASSERT_TRUE(settings.ok()) << settings.message();
+    // Endpoints are kept serialised: braces in a path percent-encoded, in a query plain.
+    EXPECT_EQ(settings->endpoints, (std::vector<std::string>{"https://releases.example/desktop/latest.json",
+                                                              "https://mirror.example/%7B%7Btarget%7D%7D/%7B%7Bcurrent_version%7D%7D?v={{current_version}}"}));
+    EXPECT_EQ(settings->public_key, "cHVia2V5");
+    EXPECT_EQ(settings->mode, install_mode::quiet);
+    EXPECT_EQ(settings->installer_arguments, (std::vector<std::string>{"/D=C:\\Z", "-v"}));
+    EXPECT_TRUE(settings->allow_downgrades);
+    EXPECT_TRUE(settings->require_signed_version);
+    EXPECT_TRUE(settings->accept_invalid_certificates);
+    EXPECT_TRUE(settings->accept_invalid_hostnames);
+    EXPECT_FALSE(settings->allow_insecure_transport);
+    EXPECT_EQ(read(R"({"windows":{"installMode":"basicUi"}})")->mode, install_mode::basic_ui);
+}
+
+TEST(UpdateSettings, EndpointsMustBeSecureUnlessInsecureTransportIsAllowed) {
+    const std::string refusal = "The configured updater endpoint must use a secure protocol like `https`.";
+    struct row {
+        std::string section;
+        std::string expected;  // "" when accepted
+    };
+    const row rows[] = {
+        {R"({"endpoints":["http://releases.example/latest.json"]})", refusal},
+        {R"({"endpoints":["https://a.example/x","http://b.example/x"]})", refusal},
+        {R"({"endpoints":["HTTP://releases.example/latest.json"]})", refusal},
+        {R"({"endpoints":["ftp://releases.example/latest.json"]})", refusal},
+        {R"({"endpoints":["HTTPS://releases.example/latest.json"]})", ""},
+        {R"({"endpoints":["http://releases.example/latest.json"],"dangerousInsecureTransportProtocol":true})", ""},
+    };
+    for (const auto& r : rows) {
+        auto settings = read(r.section);
+        if (r.expected.empty()) {
+            EXPECT_TRUE(settings.ok()) << r.section << ": " << settings.message();
+        } else {
+            ASSERT_FALSE(settings.ok()) << r.section;
+            EXPECT_EQ(settings.message(), r.expected) << r.section;
+        }
+    }
+}
+
+TEST(UpdateSettings, RefusesWrongTypes) {
+    const std::string rows[] = {
+        R"({"endpoints":"https://a.example/x"})",
+        R"({"endpoints":[1]})",
+        R"({"endpoints":["not a url"]})",
+        R"({"pubkey":5})",
+        R"({"windows":{"installMode":"silent"}})",
+        R"({"windows":{"installMode":"Passive"}})",
+        R"({"windows":{"installerArgs":"/S"}})",
+        R"({"windows":[]})",
+        R"({"allowDowngrades":"yes"})",
+        R"([])",
+    };
+    for (const auto& text : rows) EXPECT_FALSE(read(text).ok()) << text;
+}
+
+}  // namespace

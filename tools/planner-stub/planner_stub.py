@@ -1,0 +1,281 @@
+#!/usr/bin/env python3
+"""A local HTTPS stand-in for the ZUVO planner site.
+
+End-to-end tests run `PlannerStub` in-process on the loopback origin that a
+test build bakes in; the demo runs it from the command line. Every request is
+recorded, every planner page reports what it sees (bridge object, user agent,
+session storage) and runs JavaScript snippets queued by a test, so a test can
+look inside the real program's web view without a debugging protocol.
+"""
+
+import argparse
+import http.server
+import json
+import ssl
+import threading
+import time
+import urllib.parse
+import uuid
+
+import planner_pages
+
+REPORT_PATH = "/__report"
+NEXT_PATH = "/__next"
+RESULT_PATH = "/__result"
+MANIFEST_PATH = "/manifest.webmanifest"
+DESKTOP_LOGIN_PATH = "/desktop/login"
+COMPLETION_PATH = "/desktop/complete"
+
+
+class JsError(RuntimeError):
+    """A snippet queued with `run_js` threw inside the page."""
+
+
+class PlannerStub:
+    """The planner site on https://<host>:<port>, served from worker threads.
+
+    `manifest_status` may be changed at any time: 200 serves the manifest, any
+    other status is answered as it is. `requests` and `reports` only grow while
+    the stub runs; their entries are never changed after they are added.
+    """
+
+    def __init__(self, port, cert, key, host="127.0.0.1"):
+        self.host = host
+        self.port = port
+        self.cert = str(cert)
+        self.key = str(key)
+        self.manifest_status = 200
+        self.requests = []
+        self.reports = []
+        self._changed = threading.Condition()
+        self._jobs = {}  # page id -> snippets waiting to be fetched
+        self._results = {}  # snippet id -> result posted by the page
+        self._server = None
+        self._thread = None
+
+    def start(self):
+        """Binds the port and serves until `stop`; returns the stub itself."""
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(self.cert, self.key)
+        server = _TlsServer((self.host, self.port), _Handler, context, self)
+        self.port = server.server_address[1]
+        self._server = server
+        self._thread = threading.Thread(target=server.serve_forever, name="planner-stub", daemon=True)
+        self._thread.start()
+        return self
+
+    def stop(self):
+        """Stops serving and frees the port."""
+        if self._server is None:
+            return
+        self._server.shutdown()
+        self._server.server_close()
+        self._thread.join()
+        self._server = None
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, *exc_info):
+        self.stop()
+
+    def requests_to(self, path):
+        """The recorded requests whose path is exactly `path`."""
+        with self._changed:
+            return [request for request in self.requests if request["path"] == path]
+
+    def last_report(self):
+        """The report that arrived last, or None."""
+        with self._changed:
+            return self.reports[-1] if self.reports else None
+
+    def wait_for_report(self, path=None, predicate=None, timeout=20, since=0):
+        """The first report at index `since` or later that matches.
+
+        A report matches when its path equals `path` (if given) and
+        `predicate(report)` is true (if given). Pass `since=len(stub.reports)`
+        taken before an action to ignore what came before it.
+        """
+
+        def find():
+            for report in self.reports[since:]:
+                if (path is None or report.get("path") == path) and (predicate is None or predicate(report)):
+                    return report
+            return None
+
+        with self._changed:
+            report = self._changed.wait_for(find, timeout)
+            if report is None:
+                seen = [r.get("path") for r in self.reports[since:]]
+                raise TimeoutError(f"no report for path {path!r} within {timeout} s; reports seen: {seen}")
+            return report
+
+    def run_js(self, js, timeout=10, page=None):
+        """Runs `js` in a planner page and returns its JSON value.
+
+        The page is `page` (a report's "page" id) or, by default, the page that
+        reported last; wait for its report first. `js` is an expression or a
+        function body (use `return`), and may use `await`. Raises JsError when
+        it throws and TimeoutError when no result comes back in time.
+        """
+        deadline = time.monotonic() + timeout
+        job_id = uuid.uuid4().hex
+        with self._changed:
+            if page is None:
+                if not self._changed.wait_for(lambda: self.reports, timeout):
+                    raise TimeoutError("no planner page has reported, so there is no page to run a snippet in")
+                page = self.reports[-1].get("page")
+            self._jobs.setdefault(page, []).append({"id": job_id, "js": js})
+            if not self._changed.wait_for(lambda: job_id in self._results, deadline - time.monotonic()):
+                raise TimeoutError(f"page {page} gave no result for {js!r} within {timeout} s")
+            result = self._results.pop(job_id)
+        if not result.get("ok"):
+            raise JsError(result.get("error", "unknown error"))
+        return result.get("value")
+
+    def _record_request(self, request):
+        with self._changed:
+            self.requests.append(request)
+
+    def _add_report(self, report):
+        with self._changed:
+            self.reports.append(report)
+            self._changed.notify_all()
+
+    def _add_result(self, result):
+        with self._changed:
+            self._results[result.get("id")] = result
+            self._changed.notify_all()
+
+    def _next_job(self, page):
+        with self._changed:
+            jobs = self._jobs.get(page)
+            return jobs.pop(0) if jobs else None
+
+
+class _TlsServer(http.server.ThreadingHTTPServer):
+    """A threaded HTTP server whose connections speak TLS.
+
+    The handshake runs in each connection's own thread (not in the accept
+    loop), so a client that stalls or rejects the certificate blocks nobody.
+    """
+
+    daemon_threads = True
+
+    def __init__(self, address, handler, context, stub):
+        self.context = context
+        self.stub = stub
+        super().__init__(address, handler)
+
+    def get_request(self):
+        connection, address = super().get_request()
+        return self.context.wrap_socket(connection, server_side=True, do_handshake_on_connect=False), address
+
+    def handle_error(self, request, client_address):
+        """Drops failed connections quietly: clients that close early are normal here."""
+
+
+class _Handler(http.server.BaseHTTPRequestHandler):
+    """Routes one request; see `PlannerStub` for what each path does."""
+
+    server_version = "ZuvoPlannerStub/1"
+
+    def do_GET(self):
+        self._serve()
+
+    def do_HEAD(self):
+        self._serve()
+
+    def do_POST(self):
+        self._serve()
+
+    def log_message(self, format, *args):
+        """Keeps test output clean; `stub.requests` holds the log."""
+
+    def _serve(self):
+        stub = self.server.stub
+        url = urllib.parse.urlsplit(self.path)
+        path, query = url.path, url.query
+        body = self._read_body()
+        stub._record_request({
+            "method": self.command,
+            "path": path,
+            "query": query,
+            "headers": {name.lower(): value for name, value in self.headers.items()},
+        })
+        params = dict(urllib.parse.parse_qsl(query, keep_blank_values=True))
+        if path in (REPORT_PATH, RESULT_PATH) and self.command == "POST":
+            self._accept_post(path, body)
+        elif path == NEXT_PATH:
+            self._send_next_job(params.get("page", ""))
+        elif path == MANIFEST_PATH:
+            self._send_manifest(stub.manifest_status)
+        elif path == DESKTOP_LOGIN_PATH:
+            self._send(200, planner_pages.desktop_login_page(params.get("state", "")), "text/html; charset=utf-8")
+        elif path == "/favicon.ico":
+            self._send(404)
+        else:
+            page = planner_pages.planner_page(path, query, uuid.uuid4().hex, path == COMPLETION_PATH)
+            self._send(200, page, "text/html; charset=utf-8")
+
+    def _accept_post(self, path, body):
+        try:
+            data = json.loads(body)
+        except ValueError:
+            self._send(400, "not JSON\n", "text/plain; charset=utf-8")
+            return
+        stub = self.server.stub
+        if path == REPORT_PATH:
+            stub._add_report(data)
+        else:
+            stub._add_result(data)
+        self._send(204)
+
+    def _send_next_job(self, page):
+        job = self.server.stub._next_job(page)
+        if job is None:
+            self._send(204)
+        else:
+            self._send(200, json.dumps(job), "application/json")
+
+    def _read_body(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        return self.rfile.read(length) if length else b""
+
+    def _send_manifest(self, status):
+        if status == 200:
+            self._send(200, json.dumps(planner_pages.manifest()), "application/manifest+json")
+        else:
+            self._send(status, f"status {status}\n", "text/plain; charset=utf-8")
+
+    def _send(self, status, text=None, content_type=None):
+        data = text.encode("utf-8") if text is not None else b""
+        self.send_response(status)
+        self.send_header("Cache-Control", "no-store")
+        if content_type:
+            self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(data)
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Serve the local ZUVO planner stand-in over HTTPS.")
+    parser.add_argument("--port", type=int, default=47813)
+    parser.add_argument("--cert", required=True, help="PEM certificate for the loopback host names")
+    parser.add_argument("--key", required=True, help="PEM private key of the certificate")
+    parser.add_argument("--host", default="127.0.0.1", help="address to listen on")
+    args = parser.parse_args()
+    stub = PlannerStub(args.port, args.cert, args.key, args.host).start()
+    print(f"planner stub serving https://localhost:{stub.port} (Ctrl+C ends it)", flush=True)
+    try:
+        threading.Event().wait()
+    except KeyboardInterrupt:
+        pass
+    finally:
+        stub.stop()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Sets everything up and runs the program on its built-in demo: a demo build whose planner origin
+# is the local planner stub (https://localhost:47813), started together with the stub.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/install-deps.sh
+bash tools/configure-loopback-build.sh build-demo >/dev/null
+cmake --build build-demo -j"$(nproc)" --target zuvo-desktop
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  cat >&2 <<'MSG'
+No display: ZUVO Desktop is a windowed program and needs one.
+To run the demo on this machine anyway, start it under a virtual X server:
+    xvfb-run -a -s '-screen 0 1920x1080x24' bash tools/run-demo.sh
+and look at it with a screenshot (import -window root shot.png) or a VNC viewer.
+MSG
+  exit 1
+fi
+
+python3 tools/planner-stub/planner_stub.py --port 47813 \
+  --cert build-demo/keys/cert.pem --key build-demo/keys/key.pem &
+stub=$!
+trap 'kill $stub 2>/dev/null || true' EXIT
+echo "Planner stub on https://localhost:47813 (self-signed test certificate)."
+echo "Starting ZUVO Desktop; close its window to end the demo."
+./build-demo/zuvo-desktop "$@"
