@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "framework/posix/runtime_folder.h"
 #include "support/text/windows_command_line.h"
 
 extern char** environ;
@@ -93,6 +94,8 @@ std::filesystem::path gtk_os::temp_folder() const {
     if (folder.is_relative()) folder = std::filesystem::absolute(folder);
     return folder;
 }
+
+result<std::filesystem::path> gtk_os::session_runtime_folder() const { return posix::runtime_folder(); }
 
 result<std::filesystem::path> gtk_os::current_executable() const {
     std::error_code ec;

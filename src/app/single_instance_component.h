@@ -1,13 +1,16 @@
 #pragma once
 // The "single-instance" component: one running copy per user session. The running copy holds
-// the lock and listens on the hand-over channel; each hand-over goes to the callback on the UI
-// thread.
+// the lock and listens on the hand-over channel; each hand-over reaches the callback on the UI
+// thread, and the second copy's send returns once the callback has.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "framework/component.h"
+#include "framework/posix/hand_over_channel.h"
+#include "framework/posix/instance_lock.h"
 
 namespace zuvo::app {
 
@@ -16,13 +19,22 @@ using hand_over_callback =
 
 class single_instance_component : public fw::component {
 public:
-    explicit single_instance_component(hand_over_callback callback) : callback_(std::move(callback)) {}
+    // `adopted` is the lock when the executable has already taken it; otherwise the component
+    // takes it itself while it is initialised.
+    explicit single_instance_component(hand_over_callback callback,
+                                       std::optional<fw::posix::instance_lock> adopted = std::nullopt,
+                                       std::function<void(int)> exit_process = {});
     std::string_view name() const override { return "single-instance"; }
     result<void> initialize(fw::app_handle app, const nlohmann::json* section) override;
     void release() override;
 
 private:
+    void deliver(const fw::app_handle& app, const fw::posix::hand_over_message& message);
+
     hand_over_callback callback_;
+    std::optional<fw::posix::instance_lock> lock_;
+    std::function<void(int)> exit_process_;
+    std::unique_ptr<fw::posix::hand_over_listener> listener_;
 };
 
 }  // namespace zuvo::app

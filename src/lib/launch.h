@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <optional>
+
+#include "framework/posix/instance_lock.h"
 #include "src/config/configuration.h"
 
 namespace zuvo::lib {
@@ -11,9 +14,10 @@ namespace zuvo::lib {
 struct launch {
     config::configuration configuration;
     std::vector<std::string> arguments;  // program path first, as the bytes were given
+    std::optional<fw::posix::instance_lock> lock;  // held: this process is the running copy
 };
 
-// Name of the shell module's entry point, `void zuvo_shell_main(const launch&)`, which never returns.
+// Name of the shell module's entry point, `void zuvo_shell_main(launch&)`, which never returns.
 inline constexpr const char* shell_entry_symbol = "zuvo_shell_main";
 inline constexpr const char* shell_module_file = "libzuvo-desktop-shell.so";
 

@@ -3,11 +3,16 @@
 #include <dlfcn.h>
 #include <pthread.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 
 #include "framework/fail_fast.h"
+#include "framework/posix/runtime_folder.h"
+#include "src/app/instance_probe.h"
 #include "src/lib/launch.h"
 
 namespace zuvo::lib {
@@ -54,9 +59,18 @@ void run(int argc, char** argv) {
     started.arguments.assign(argv, argv + argc);
     started.configuration = assemble_with_large_stack();
 
+    // A second copy hands over and ends here, before the GUI stack is loaded.
+    if (auto folder = fw::posix::runtime_folder()) {
+        started.lock = app::settle_instance(app::instance_paths_in(*folder, started.configuration.identifier),
+                                            started.arguments, nullptr, [](int code) {
+                                                std::fflush(nullptr);
+                                                ::_exit(code);
+                                            });
+    }
+
     void* module = dlopen(shell_module_path().c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) fw::fail_fast(std::string("error while running ZUVO: cannot load the shell: ") + dlerror());
-    auto* entry = reinterpret_cast<void (*)(const launch&)>(dlsym(module, shell_entry_symbol));
+    auto* entry = reinterpret_cast<void (*)(launch&)>(dlsym(module, shell_entry_symbol));
     if (!entry) fw::fail_fast(std::string("error while running ZUVO: cannot load the shell: ") + dlerror());
     entry(started);
     std::abort();  // the entry never returns

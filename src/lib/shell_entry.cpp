@@ -2,6 +2,6 @@
 #include "framework/gtk/gtk_platform.h"
 #include "src/lib/shell_main.h"
 
-extern "C" __attribute__((visibility("default"))) void zuvo_shell_main(const zuvo::lib::launch& started) {
+extern "C" __attribute__((visibility("default"))) void zuvo_shell_main(zuvo::lib::launch& started) {
     zuvo::lib::run_application(started, zuvo::fw::gtk::make_platform());
 }

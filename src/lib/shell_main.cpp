@@ -37,9 +37,9 @@ fw::app_config framework_config(const config::configuration& configuration, cons
     return made;
 }
 
-fw::app_builder make_builder() {
+fw::app_builder make_builder(std::optional<fw::posix::instance_lock> lock) {
     fw::app_builder builder;
-    builder.add_component(std::make_unique<app::single_instance_component>(app::on_hand_over))
+    builder.add_component(std::make_unique<app::single_instance_component>(app::on_hand_over, std::move(lock)))
         .add_component(std::make_unique<navigation::deep_link_component>())
         .add_component(std::make_unique<navigation::opener_component>())
         .add_component(std::make_unique<state::window_state_component>())
@@ -49,9 +49,9 @@ fw::app_builder make_builder() {
     return builder;
 }
 
-void run_application(const launch& started, std::unique_ptr<fw::platform> backend) {
+void run_application(launch& started, std::unique_ptr<fw::platform> backend) {
     auto config = framework_config(started.configuration, backend->os());
-    auto app = make_builder().build(std::move(config), std::move(backend), started.arguments);
+    auto app = make_builder(std::move(started.lock)).build(std::move(config), std::move(backend), started.arguments);
     if (!app) fw::fail_fast("error while running ZUVO: " + app.message());
     const fw::run_outcome outcome = app->run();
     if (!outcome.setup_error.empty()) fw::fail_fast("Failed to setup app: " + outcome.setup_error);

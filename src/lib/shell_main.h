@@ -12,9 +12,9 @@ namespace zuvo::lib {
 fw::app_config framework_config(const config::configuration& configuration, const fw::os_services& os);
 
 // The six components in their fixed order, and the set-up step.
-fw::app_builder make_builder();
+fw::app_builder make_builder(std::optional<fw::posix::instance_lock> lock = std::nullopt);
 
-// Builds and runs; returns only for a restart request. Every other end leaves the process.
-[[noreturn]] void run_application(const launch& started, std::unique_ptr<fw::platform> backend);
+// Builds and runs; never returns: the process ends inside.
+[[noreturn]] void run_application(launch& started, std::unique_ptr<fw::platform> backend);
 
 }  // namespace zuvo::lib

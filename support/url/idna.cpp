@@ -3,6 +3,7 @@
 #include <unicode/uidna.h>
 
 #include "support/url/host.h"
+#include "support/url/idna_mapping_update.h"
 
 namespace zuvo::url {
 namespace {
@@ -71,7 +72,8 @@ zuvo::result<std::string> domain_to_ascii(std::string_view domain, bool be_stric
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
         }
     } else {
-        auto processed = run_uts46(domain, be_strict);
+        const auto updated = apply_idna_mapping_update(domain);
+        auto processed = run_uts46(updated ? std::string_view(*updated) : domain, be_strict);
         if (!processed) return processed;
         ascii = std::move(processed.value());
     }

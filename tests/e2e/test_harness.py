@@ -25,7 +25,7 @@ from gi.repository import Gtk
 window = Gtk.Window(title="harness probe")
 window.set_default_size(640, 480)
 entry = Gtk.Entry()
-entry.connect("activate", lambda e: (print(e.get_text(), flush=True), Gtk.main_quit()))
+entry.connect("activate", lambda e: print(e.get_text(), flush=True))
 window.add(entry)
 window.connect("destroy", Gtk.main_quit)
 window.show_all()
@@ -158,7 +158,7 @@ def test_displays_have_the_requested_size_and_a_window_manager(display, start_di
         assert "window id" in x_windows.run_tool(name, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK")
 
 
-def test_launcher_finds_measures_and_types_into_a_window(display, home):
+def test_launcher_finds_measures_types_into_and_closes_a_window(display, home):
     pytest.importorskip("gi", reason="the probe window needs PyGObject")
     launcher = ProgramLauncher(sys.executable, display, home)
     try:
@@ -175,7 +175,9 @@ def test_launcher_finds_measures_and_types_into_a_window(display, home):
         assert (geometry.x, geometry.y) == (int(outer[1]), int(outer[2]))
         probe.type_text(window, "zuvo")
         probe.key(window, "Return")
-        assert probe.wait(10) == 0
+        wait_until(probe.stdout_text, 10, "the probe to echo the typed text")
         assert probe.stdout_text() == "zuvo\n"
+        probe.close(window)
+        assert probe.wait(10) == 0
     finally:
         launcher.stop_all()

@@ -35,8 +35,17 @@ class PlannerStub:
     """The planner site on https://<host>:<port>, served from worker threads.
 
     `manifest_status` may be changed at any time: 200 serves the manifest, any
-    other status is answered as it is. `requests` and `reports` only grow while
-    the stub runs; their entries are never changed after they are added.
+    other status is answered as it is. `start` may follow `stop` to bring the
+    site back on the same port (an origin that comes back online).
+
+    `requests` holds one dict per request: "method", "path", "query" (the raw
+    text after "?") and "headers" (names lower-cased). `reports` holds what the
+    pages posted: "page" (a unique id per loaded page), "path", "href",
+    "search", "userAgent", "bridge" (the bridge object or None), "session"
+    (all session storage entries, or the error text when storage is
+    unavailable), "historyLength", "referrer"; the completion page adds
+    "signin": {"stored", "returned", "token", "matches"}. Both lists only grow;
+    their entries never change.
     """
 
     def __init__(self, port, cert, key, host="127.0.0.1"):
@@ -127,11 +136,16 @@ class PlannerStub:
                 page = self.reports[-1].get("page")
             self._jobs.setdefault(page, []).append({"id": job_id, "js": js})
             if not self._changed.wait_for(lambda: job_id in self._results, deadline - time.monotonic()):
+                self._withdraw_job(page, job_id)
                 raise TimeoutError(f"page {page} gave no result for {js!r} within {timeout} s")
             result = self._results.pop(job_id)
         if not result.get("ok"):
             raise JsError(result.get("error", "unknown error"))
         return result.get("value")
+
+    def _withdraw_job(self, page, job_id):
+        """Drops a snippet nobody fetched, so a page that shows up late does not run it."""
+        self._jobs[page] = [job for job in self._jobs.get(page, []) if job["id"] != job_id]
 
     def _record_request(self, request):
         with self._changed:

@@ -104,6 +104,10 @@ class RunningProgram:
         """Focuses the window and presses each combination, e.g. key(wid, "ctrl+n")."""
         x_windows.press_keys(self.display, window_id, *keys)
 
+    def close(self, window_id):
+        """Closes the window the way a user does (the window manager's close request)."""
+        x_windows.request_close(self.display, window_id)
+
     def type_text(self, window_id, text):
         x_windows.type_text(self.display, window_id, text)
 

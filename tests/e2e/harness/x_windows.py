@@ -91,6 +91,14 @@ def press_keys(display, window_id, *keys):
     run_tool(display, "xdotool", "key", "--clearmodifiers", "--delay", "50", *keys)
 
 
+def request_close(display, window_id):
+    """Asks the window to close as a user would: openbox's Alt+F4 sends WM_DELETE_WINDOW.
+
+    `xdotool windowclose` would destroy the window instead, which no user can do.
+    """
+    press_keys(display, window_id, "alt+F4")
+
+
 def type_text(display, window_id, text):
     activate(display, window_id)
     run_tool(display, "xdotool", "type", "--clearmodifiers", "--delay", "30", text)

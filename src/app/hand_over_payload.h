@@ -1,0 +1,27 @@
+#pragma once
+// The hand-over message's payload. Kind 1543 (the one sent): UTF-8 text, the working folder,
+// then for each argument, program path first, a zero byte and the argument. Kind 1542 (accepted,
+// never sent): the text up to the first zero byte, with "|" between the pieces.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zuvo::app {
+
+inline constexpr std::uint32_t payload_kind_zero_separated = 1543;
+inline constexpr std::uint32_t payload_kind_bar_separated = 1542;
+
+struct hand_over {
+    std::vector<std::string> arguments;  // program path first
+    std::string working_folder;
+};
+
+// Bytes that are not valid UTF-8 become U+FFFD, so an argument never holds a zero byte.
+std::string encode_hand_over_payload(std::string_view working_folder, const std::vector<std::string>& arguments);
+
+// Nothing for a kind other than the two above.
+std::optional<hand_over> decode_hand_over_payload(std::uint32_t kind, std::string_view payload);
+
+}  // namespace zuvo::app

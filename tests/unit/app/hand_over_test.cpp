@@ -1,0 +1,157 @@
+// The hand-over between two copies: the payload format, and the channel and lock on real
+// sockets in a private runtime folder.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+
+#include "framework/application.h"
+#include "framework/posix/hand_over_channel.h"
+#include "framework/testing/headless_platform.h"
+#include "src/app/hand_over_payload.h"
+#include "src/app/instance_probe.h"
+#include "src/app/single_instance_component.h"
+
+namespace zuvo::app {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(hand_over_payload, encodes_the_working_folder_then_a_zero_before_each_argument) {
+    EXPECT_EQ(encode_hand_over_payload("/home/u", {"/opt/zuvo", "zuvo-desktop://auth?token=T"}),
+              "/home/u\0/opt/zuvo\0zuvo-desktop://auth?token=T"s);
+    EXPECT_EQ(encode_hand_over_payload("", {"/p"}), "\0/p"s);
+    EXPECT_EQ(encode_hand_over_payload("/w", {"/p", "a\xff" "b"}), "/w\0/p\0a\xef\xbf\xbd" "b"s);
+}
+
+TEST(hand_over_payload, decodes_both_kinds_and_ignores_others) {
+    struct row {
+        std::uint32_t kind;
+        std::string payload;
+        std::optional<hand_over> expected;
+    };
+    const std::vector<row> rows = {
+        {1543, "cwd\0/p\0a|b\0\0last"s, hand_over{{"/p", "a|b", "", "last"}, "cwd"}},
+        {1543, "cwd"s, hand_over{{}, "cwd"}},
+        {1543, ""s, hand_over{{}, ""}},
+        {1543, "\0"s, hand_over{{""}, ""}},
+        {1543, "c\xff\0x"s, hand_over{{"x"}, "c\xef\xbf\xbd"}},
+        {1542, "cwd|a|b\0ignored|c"s, hand_over{{"a", "b"}, "cwd"}},
+        {1542, "cwd|a||b"s, hand_over{{"a", "", "b"}, "cwd"}},
+        {1542, "only"s, hand_over{{}, "only"}},
+        {1541, "cwd\0/p"s, std::nullopt},
+        {0, ""s, std::nullopt},
+    };
+    for (const auto& r : rows) {
+        auto decoded = decode_hand_over_payload(r.kind, r.payload);
+        ASSERT_EQ(decoded.has_value(), r.expected.has_value()) << r.kind;
+        if (!decoded) continue;
+        EXPECT_EQ(decoded->working_folder, r.expected->working_folder);
+        EXPECT_EQ(decoded->arguments, r.expected->arguments) << r.kind << " " << r.payload.size();
+    }
+}
+
+struct received {
+    std::vector<std::string> arguments;
+    std::string cwd;
+};
+
+struct running_copy {
+    std::filesystem::path root;
+    fw::testing::headless_platform* backend = nullptr;
+    std::optional<fw::application> app;
+    std::vector<received> handed;
+    std::vector<int> exits;
+
+    explicit running_copy(std::filesystem::path folder) : root(std::move(folder)) {
+        auto platform = std::make_unique<fw::testing::headless_platform>(root);
+        backend = platform.get();
+        fw::app_builder builder;
+        builder.add_component(std::make_unique<single_instance_component>(
+            [this](const fw::app_handle&, const std::vector<std::string>& a, const std::string& cwd) {
+                handed.push_back({a, cwd});
+            },
+            std::nullopt, [this](int code) { exits.push_back(code); }));
+        fw::app_config config;
+        config.identifier = "com.zuvojourneys.test";
+        auto built = builder.build(std::move(config), std::move(platform), {"/first/zuvo-desktop"});
+        EXPECT_TRUE(built.ok());
+        app.emplace(std::move(*built));
+    }
+
+    instance_paths paths() const { return instance_paths_in(root / "run", "com.zuvojourneys.test"); }
+
+    // Sends from another thread while this one serves the UI queue, as the event loop would.
+    result<void> receive(const fw::posix::hand_over_message& message) {
+        auto sent = std::async(std::launch::async, [&] { return fw::posix::send_hand_over(paths().channel, message); });
+        while (sent.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) backend->run_until_idle();
+        return sent.get();
+    }
+};
+
+std::filesystem::path fresh_folder(const std::string& name) {
+    auto folder = std::filesystem::path(::testing::TempDir()) / ("zuvo-hand-over-" + name);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+TEST(single_instance, the_running_copy_delivers_each_accepted_hand_over_to_the_callback) {
+    running_copy copy(fresh_folder("deliver"));
+    EXPECT_TRUE(copy.exits.empty());
+    ASSERT_TRUE(copy.receive({1543, encode_hand_over_payload("/home/u", {"/p", "a|b", "", "zuvo-desktop://x"})}).ok());
+    ASSERT_TRUE(copy.receive({1542, "cwd|a|b\0"s}).ok());
+    ASSERT_TRUE(copy.receive({7, "cwd\0/p"s}).ok());  // answered, but ignored
+    ASSERT_EQ(copy.handed.size(), 2u);
+    EXPECT_EQ(copy.handed[0].cwd, "/home/u");
+    EXPECT_EQ(copy.handed[0].arguments, (std::vector<std::string>{"/p", "a|b", "", "zuvo-desktop://x"}));
+    EXPECT_EQ(copy.handed[1].cwd, "cwd");
+    EXPECT_EQ(copy.handed[1].arguments, (std::vector<std::string>{"a", "b"}));
+    const auto mode = std::filesystem::status(copy.paths().channel).permissions();
+    EXPECT_EQ(mode & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST(single_instance, a_second_copy_hands_over_and_exits_with_zero) {
+    running_copy first(fresh_folder("second"));
+    auto folder = first.root;
+    // The second copy runs its initialisation on another thread: its send waits for the first
+    // copy's UI thread, which this thread serves.
+    std::vector<int> second_exits;
+    auto second = std::async(std::launch::async, [&] {
+        return settle_instance(first.paths(), {"/second/zuvo-desktop", "zuvo-desktop://open?path=/trips"}, nullptr,
+                               [&](int code) { second_exits.push_back(code); });
+    });
+    while (second.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) first.backend->run_until_idle();
+    EXPECT_FALSE(second.get().has_value());
+    EXPECT_EQ(second_exits, std::vector<int>{0});
+    ASSERT_EQ(first.handed.size(), 1u);
+    EXPECT_EQ(first.handed[0].arguments,
+              (std::vector<std::string>{"/second/zuvo-desktop", "zuvo-desktop://open?path=/trips"}));
+    EXPECT_FALSE(first.handed[0].cwd.empty());
+}
+
+TEST(single_instance, releasing_frees_the_lock_and_removes_the_channel) {
+    auto folder = fresh_folder("release");
+    {
+        running_copy first(folder);
+        first.app->handle().cleanup_before_exit();
+        EXPECT_FALSE(std::filesystem::exists(first.paths().channel));
+        running_copy next(folder);
+        EXPECT_TRUE(next.exits.empty()) << "the next start becomes the running copy";
+        EXPECT_TRUE(std::filesystem::exists(next.paths().channel));
+    }
+}
+
+TEST(single_instance, a_second_copy_gives_up_when_nobody_answers) {
+    auto folder = fresh_folder("silent");
+    const auto paths = instance_paths_in(folder, "com.zuvojourneys.test");
+    // Someone holds the lock but never listens: 40 connection attempts, then exit 0.
+    auto held = fw::posix::instance_lock::try_acquire(paths.lock);
+    ASSERT_TRUE(held.ok() && held->has_value());
+    std::vector<int> exits;
+    EXPECT_FALSE(settle_instance(paths, {"/p"}, nullptr, [&](int code) { exits.push_back(code); }));
+    EXPECT_EQ(exits, std::vector<int>{0});
+}
+
+}  // namespace
+}  // namespace zuvo::app
