@@ -4,11 +4,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:?usage: configure-loopback-build.sh BUILD_DIR}
-keys="$dir/keys"
-bash tests/e2e/make-test-keys.sh "$keys"
+# The planner stub listens on PORT (QA origin: the same server under 127.0.0.1); the update host on PORT+2.
+port=${ZUVO_LOOPBACK_PORT:-47813}
+bash tests/e2e/make-test-keys.sh "$dir/keys"
+keys=$(realpath "$dir/keys")
 cmake -S . -B "$dir" \
-  -DZUVO_DESKTOP_ORIGIN=https://localhost:47813 \
-  -DZUVO_QA_ORIGIN=https://127.0.0.1:47813 \
-  -DZUVO_UPDATE_ENDPOINT=https://localhost:47815/desktop/latest.json \
-  -DZUVO_UPDATE_PUBKEY_FILE="$PWD/$keys/release.pub" \
-  -DZUVO_TEST_TRUST_CERT_FILE="$PWD/$keys/cert.pem"
+  -DZUVO_DESKTOP_ORIGIN=https://localhost:$port \
+  -DZUVO_QA_ORIGIN=https://127.0.0.1:$port \
+  -DZUVO_UPDATE_ENDPOINT=https://localhost:$((port + 2))/desktop/latest.json \
+  -DZUVO_UPDATE_PUBKEY_FILE="$keys/release.pub" \
+  -DZUVO_TEST_TRUST_CERT_FILE="$keys/cert.pem"

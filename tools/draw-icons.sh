@@ -73,7 +73,7 @@ sizes = [16, 24, 32, 48, 64, 256]
 images = [png(s) for s in sizes]
 offset = 6 + 16 * len(sizes)
 ico = struct.pack("<HHH", 0, 1, len(sizes))
-for s, data in zip(sizes, images):
+for s, data in zip(sizes, images):  # a width or height of 256 is stored as 0
     ico += struct.pack("<BBBBHHII", s % 256, s % 256, 0, 0, 1, 32, len(data), offset)
     offset += len(data)
 with open(f"{out}/icon.ico", "wb") as f:

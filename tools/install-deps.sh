@@ -11,7 +11,7 @@ packages=(
   libicu-dev nlohmann-json3-dev libgtest-dev libgmock-dev googletest
   # end-to-end tests and demo
   xvfb openbox xdotool x11-utils imagemagick dbus dbus-x11 xdg-utils desktop-file-utils
-  fonts-dejavu-core ca-certificates python3 python3-pytest minisign openssl zip
+  fonts-dejavu-core ca-certificates python3 python3-pytest python3-gi gir1.2-gtk-3.0 minisign openssl zip
 )
 
 missing=()

@@ -208,7 +208,14 @@ result<response> client::get(const std::string& url, const get_options& options)
     set(curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_transfer_info));
     set(curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t));
     set(curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L));
-    // No CURLOPT_PROXY / CURLOPT_NOPROXY: libcurl then applies the proxy environment variables.
+    // No CURLOPT_NOPROXY, and CURLOPT_PROXY only for the one variable libcurl ignores on its own
+    // (upper-case HTTP_PROXY, for plain-HTTP requests): libcurl applies the proxy environment
+    // variables, NO_PROXY included.
+    if (!secure && std::getenv("http_proxy") == nullptr) {
+        if (const char* upper = std::getenv("HTTP_PROXY"); upper != nullptr && *upper != '\0') {
+            set(curl_easy_setopt(h, CURLOPT_PROXY, upper));
+        }
+    }
     if (!set_up) return fail("the HTTP request could not be prepared");
 
     const CURLcode code = curl_easy_perform(h);

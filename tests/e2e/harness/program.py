@@ -138,22 +138,23 @@ class ProgramLauncher:
         """
         if self._bus is None:
             self._bus = SessionBus(self.home.runtime_dir)
+        display = display or self.display
         number = len(self._runs) + 1
         stdout_path = self.home.root / f"program-{number}.stdout"
         stderr_path = self.home.root / f"program-{number}.stderr"
-        env = self._env(display or self.display, env_extra)
+        env = self._env(display, env_extra)
         with open(stdout_path, "wb") as stdout, open(stderr_path, "wb") as stderr:
             process = subprocess.Popen([self.program, *args], env=env, cwd=self.home.root,
                                        stdin=subprocess.DEVNULL, stdout=stdout, stderr=stderr,
                                        start_new_session=True)
-        run = RunningProgram(process, display or self.display, stdout_path, stderr_path)
+        run = RunningProgram(process, display, stdout_path, stderr_path)
         self._runs.append(run)
         return run
 
     def stop_all(self):
         """Ends every copy started here, what they started, and the bus."""
         for run in self._runs:
-            _end_process_group(run._process)
+            run.terminate()
         if self._bus is not None:
             self._bus.stop()
             self._bus = None
