@@ -178,4 +178,8 @@ result<application> app_builder::build(app_config config, std::unique_ptr<platfo
 
 run_outcome application::run() { return core_->run(); }
 
+application::~application() {
+    if (core_) core_->cleanup_before_exit();
+}
+
 }  // namespace zuvo::fw

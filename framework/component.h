@@ -44,4 +44,7 @@ public:
     virtual void release() {}
 };
 
+// A component that takes no settings still expects its section, when there is one, to be a map.
+result<void> require_map_section(const nlohmann::json* section);
+
 }  // namespace zuvo::fw

@@ -1,5 +1,7 @@
 #include "framework/testing/headless_platform.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 
 namespace zuvo::fw::testing {
@@ -180,7 +182,11 @@ void headless_window::page_invokes(const std::string& command, const std::string
 
 // ---- headless_os ----
 
-headless_os::headless_os(std::filesystem::path root_) : root(std::move(root_)) {}
+headless_os::headless_os(std::filesystem::path root_) : root(std::move(root_)) {
+    // Tests run in parallel processes: each backend gets a lock and channel folder of its own.
+    std::string folder = (std::filesystem::temp_directory_path() / "zuvo-run-XXXXXX").string();
+    if (::mkdtemp(folder.data())) runtime = folder;
+}
 
 result<void> headless_os::open_with_default_handler(const std::string& target) {
     opened.push_back(target);
@@ -192,11 +198,7 @@ result<std::filesystem::path> headless_os::roaming_data_home() const {
 }
 result<std::filesystem::path> headless_os::local_data_home() const { return root / "data"; }
 std::filesystem::path headless_os::temp_folder() const { return root / "tmp"; }
-result<std::filesystem::path> headless_os::session_runtime_folder() const {
-    std::error_code ec;
-    std::filesystem::create_directories(root / "run", ec);
-    return root / "run";
-}
+result<std::filesystem::path> headless_os::session_runtime_folder() const { return runtime; }
 result<std::filesystem::path> headless_os::current_executable() const { return root / "bin" / "zuvo-desktop"; }
 result<void> headless_os::register_url_scheme(const std::string&, const std::string& scheme,
                                               const std::filesystem::path&) {

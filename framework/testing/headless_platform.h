@@ -102,6 +102,8 @@ public:
     result<void> launch_installer(const std::string& file, const std::string& parameters) override;
 
     std::filesystem::path root;
+    // Unique to this backend unless a test shares one between two "copies".
+    std::filesystem::path runtime;
     std::vector<std::string> opened;                        // targets handed to the default handler
     std::vector<std::string> registered_schemes;
     std::vector<std::pair<std::string, std::string>> installers;  // file, parameters

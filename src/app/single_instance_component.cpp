@@ -26,7 +26,7 @@ single_instance_component::single_instance_component(hand_over_callback callback
       exit_process_(exit_process ? std::move(exit_process) : exit_now) {}
 
 result<void> single_instance_component::initialize(fw::app_handle app, const nlohmann::json* section) {
-    if (section && !section->is_null() && !section->is_object()) return fail("invalid type: expected a map");
+    if (auto shape = fw::require_map_section(section); !shape) return shape;
     auto folder = app.os().session_runtime_folder();
     // Without a runtime folder the program runs on, unprotected, rather than not at all.
     if (!folder) return {};

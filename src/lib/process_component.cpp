@@ -5,8 +5,7 @@
 namespace zuvo::lib {
 
 result<void> process_component::initialize(fw::app_handle, const nlohmann::json* section) {
-    if (section && !section->is_null() && !section->is_object()) return fail("invalid type: expected a map");
-    return {};
+    return fw::require_map_section(section);
 }
 
 std::vector<fw::command_definition> process_component::commands() {

@@ -8,8 +8,8 @@ namespace zuvo::navigation {
 
 result<std::vector<std::string>> read_deep_link_schemes(const nlohmann::json* section) {
     std::vector<std::string> schemes;
+    if (auto shape = fw::require_map_section(section); !shape) return shape.failure();
     if (!section || section->is_null()) return schemes;
-    if (!section->is_object()) return fail("invalid type: expected a map");
     const auto desktop = section->find("desktop");
     if (desktop == section->end()) return schemes;
     if (!desktop->is_object()) return fail("invalid type for `desktop`: expected a map");

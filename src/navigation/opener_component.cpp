@@ -30,8 +30,7 @@ const std::string_view link_click_script = R"JS((function () {
 })();)JS";
 
 result<void> opener_component::initialize(fw::app_handle, const nlohmann::json* section) {
-    if (section && !section->is_null() && !section->is_object()) return fail("invalid type: expected a map");
-    return {};
+    return fw::require_map_section(section);
 }
 
 std::vector<fw::command_definition> opener_component::commands() {

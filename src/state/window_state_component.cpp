@@ -136,7 +136,8 @@ result<std::filesystem::path> window_state_folder(const fw::app_handle& app) {
     return *home / app.config().identifier;
 }
 
-result<void> window_state_component::initialize(fw::app_handle app, const nlohmann::json*) {
+result<void> window_state_component::initialize(fw::app_handle app, const nlohmann::json* section) {
+    if (auto shape = fw::require_map_section(section); !shape) return shape;
     auto folder = window_state_folder(app);
     if (!folder) return {};
     auto loaded = read_state_file(*folder / state_file_name);

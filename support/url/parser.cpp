@@ -67,7 +67,10 @@ std::string_view trim_c0_control_or_space(std::string_view input) noexcept {
 }
 
 bool has_tab_or_newline(std::string_view input) noexcept {
-    return input.find_first_of("\t\n\r") != std::string_view::npos;
+    for (char c : input) {
+        if (c == '\t' || c == '\n' || c == '\r') return true;
+    }
+    return false;
 }
 
 std::string without_tab_or_newline(std::string_view input) {
@@ -292,7 +295,14 @@ zuvo::result<void> basic_parse(std::string_view raw_input, const url_record* bas
                     buffer.clear();
                     state = parse_state::host;
                 } else {
-                    buffer.push_back(static_cast<char>(c));
+                    // Ordinary characters up to the next one that matters, in one go.
+                    std::ptrdiff_t end = pointer + 1;
+                    for (int next = at(end); next != end_of_input && next != '@' && next != '/' && next != '?' &&
+                                             next != '#' && !(special && next == '\\');
+                         next = at(++end)) {
+                    }
+                    buffer.append(input.substr(static_cast<std::size_t>(pointer), static_cast<std::size_t>(end - pointer)));
+                    pointer = end - 1;
                 }
                 break;
 
@@ -323,7 +333,14 @@ zuvo::result<void> basic_parse(std::string_view raw_input, const url_record* bas
                 } else {
                     if (c == '[') inside_brackets = true;
                     if (c == ']') inside_brackets = false;
-                    buffer.push_back(static_cast<char>(c));
+                    // Ordinary characters up to the next one that matters, in one go.
+                    std::ptrdiff_t end = pointer + 1;
+                    for (int next = at(end); next != end_of_input && next != ':' && next != '/' && next != '?' &&
+                                             next != '#' && next != '[' && next != ']' && !(special && next == '\\');
+                         next = at(++end)) {
+                    }
+                    buffer.append(input.substr(static_cast<std::size_t>(pointer), static_cast<std::size_t>(end - pointer)));
+                    pointer = end - 1;
                 }
                 break;
 

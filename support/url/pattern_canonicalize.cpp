@@ -10,9 +10,9 @@ namespace {
 // The URL "https://dummy.invalid/", whose parts the canonicalisers overwrite.
 url_record dummy_url() {
     url_record record;
-    record.scheme = "https";
-    record.host = "dummy.invalid";
-    record.path = "/";
+    record.scheme.assign("https");
+    record.host.emplace("dummy.invalid");
+    record.path.assign(1, '/');
     return record;
 }
 

@@ -10,7 +10,9 @@ namespace {
 // Input for the parser: well-formed UTF-8, copied only when it is not already.
 struct valid_utf8 {
     explicit valid_utf8(std::string_view input) {
-        if (text::is_valid_utf8(input)) {
+        unsigned char all_bytes = 0;
+        for (char c : input) all_bytes |= static_cast<unsigned char>(c);
+        if (all_bytes < 0x80 || text::is_valid_utf8(input)) {
             view = input;
         } else {
             repaired = text::to_valid_utf8(input);

@@ -65,6 +65,8 @@ struct running_copy {
 
     explicit running_copy(std::filesystem::path folder) : root(std::move(folder)) {
         auto platform = std::make_unique<fw::testing::headless_platform>(root);
+        platform->os_.runtime = root / "run";
+        std::filesystem::create_directories(root / "run");
         backend = platform.get();
         fw::app_builder builder;
         builder.add_component(std::make_unique<single_instance_component>(

@@ -26,8 +26,8 @@ struct shell_fixture : ::testing::Test {
         backend = platform.get();
         auto configuration = config::assemble_configuration();
         EXPECT_TRUE(configuration.ok());
-        return make_builder().build(framework_config(*configuration, platform->os()), std::move(platform),
-                                    std::move(arguments));
+        auto framework = framework_config(*configuration, platform->os());
+        return make_builder().build(std::move(framework), std::move(platform), std::move(arguments));
     }
 };
 

@@ -95,7 +95,7 @@ public:
         builder.add_component(std::move(added));
         auto built = builder.build(std::move(config), std::move(backend), {"zuvo-desktop"});
         if (!built) ADD_FAILURE() << built.message();
-        else app.emplace(*built);
+        else app.emplace(std::move(*built));
     }
 
     fw::app_handle handle() const { return app->handle(); }
