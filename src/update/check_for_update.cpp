@@ -38,6 +38,7 @@ result<std::optional<update_offer>> check_for_update(const update_settings& sett
         }
         if (!is_success(answer->status)) continue;
         if (answer->status == 204) return std::optional<update_offer>{};
+        if (answer->body_error) return fail(*answer->body_error);
 
         auto document = json::parse_strict_json(answer->body);
         if (!document) return document.failure();

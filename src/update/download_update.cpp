@@ -21,6 +21,7 @@ result<std::string> download_update(const update_offer& offer, const session_fac
     auto answer = (*session)->get(offer.package_url, request);
     if (!answer) return answer.failure();
     if (answer->status < 200 || answer->status > 299) return fail(download_status_message(answer->status));
+    if (answer->body_error) return fail(*answer->body_error);
 
     std::string package = std::move(answer->body);
     if (auto verified = verify_package_signature(package, offer.signature, settings.public_key, offer.version,

@@ -219,13 +219,17 @@ result<response> client::get(const std::string& url, const get_options& options)
     if (!set_up) return fail("the HTTP request could not be prepared");
 
     const CURLcode code = curl_easy_perform(h);
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     if (code != CURLE_OK) {
         if (t.cancelled()) return fail("the request for " + url + " was cancelled");
         std::string detail = error_text[0] != '\0' ? error_text : curl_easy_strerror(code);
-        return fail("error sending request for url (" + url + "): " + detail);
+        const std::string message = "error sending request for url (" + url + "): " + detail;
+        // A successful status whose body then broke off is an answer that could not be read,
+        // not a missing answer.
+        if (status < 200 || status > 299 || code == CURLE_OPERATION_TIMEDOUT) return fail(message);
+        answer.body_error = "error decoding response body: " + detail;
     }
-    long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     answer.status = static_cast<int>(status);
     answer.reason = std::string(reason_phrase(answer.status));
     return answer;

@@ -35,6 +35,8 @@ struct response {
     std::string reason;  // the standard phrase for the status code
     std::vector<header> headers;  // of the final response, in order received
     std::string body;
+    // Set when the final response's status and headers arrived but its body broke off.
+    std::optional<std::string> body_error;
 
     // The first header of that name (names compare without regard to case).
     std::optional<std::string> header_value(std::string_view name) const;

@@ -44,8 +44,6 @@ public:
     // nullopt makes it null.
     void set_query(std::optional<std::string> already_encoded);
 
-    const url_record& record() const noexcept { return record_; }
-
 private:
     explicit url(url_record record) : record_(std::move(record)) {}
     friend zuvo::result<url> parse(std::string_view input, const url* base);

@@ -10,6 +10,7 @@ Paths:
   /package.exe        the bytes of PACKAGE_FILE
   /redirect/<path>    302 to /<path>
   /headers            the request's headers as a JSON object
+  /truncated          200 with a Content-Length of 1000, then half of that and a closed connection
 """
 import http.server
 import json
@@ -50,6 +51,13 @@ def main():
                 self.send(200, package)
             elif self.path.startswith("/redirect/"):
                 self.send(302, extra={"Location": "/" + self.path[len("/redirect/"):]})
+            elif self.path == "/truncated":
+                self.send_response(200)
+                self.send_header("Content-Length", "1000")
+                self.end_headers()
+                self.wfile.write(b'{"version": "3.0.0", "notes": "' + b"x" * 468)
+                self.wfile.flush()
+                self.close_connection = True
             elif self.path == "/headers":
                 self.send(200, json.dumps({k: v for k, v in self.headers.items()}).encode(), "application/json")
             else:

@@ -124,6 +124,11 @@ TEST_F(HttpsUpdate, EndpointAnswers) {
     };
     for (const auto& r : rows) EXPECT_EQ(outcome(check_for_update(settings(r.endpoints))), r.expected) << r.endpoints[0];
 
+    // A successful status whose body breaks off fails at once; the next endpoint is not asked.
+    const auto broken = check_for_update(settings({"/truncated", "/latest.json"}));
+    ASSERT_FALSE(broken.ok());
+    EXPECT_NE(broken.message().find("error decoding response body"), std::string::npos) << broken.message();
+
     // A transport error then a 404 fails with the transport error.
     const auto checked = check_for_update(settings({refused, "/status/404"}));
     ASSERT_FALSE(checked.ok());
@@ -180,6 +185,9 @@ TEST_F(HttpsUpdate, DownloadVerifiesOrReportsTheStatus) {
 
     offer.package_url = *origin + "/status/404";
     EXPECT_EQ(download_update(offer).message(), "Download request failed with status: 404 Not Found");
+
+    offer.package_url = *origin + "/truncated";
+    EXPECT_NE(download_update(offer).message().find("error decoding response body"), std::string::npos);
 
     std::atomic<bool> cancel{true};
     offer.package_url = *origin + "/package.exe";
