@@ -40,8 +40,10 @@ const corpus& url_corpus() {
 
 void report(benchmark::State& state, std::size_t urls_per_pass, std::size_t bytes_per_pass) {
     const auto passes = static_cast<double>(state.iterations());
-    state.counters["URLs/s"] = benchmark::Counter(passes * static_cast<double>(urls_per_pass), benchmark::Counter::kIsRate);
-    state.counters["MB/s"] = benchmark::Counter(passes * static_cast<double>(bytes_per_pass) / 1e6, benchmark::Counter::kIsRate);
+    state.counters["URLs/s"] =
+        benchmark::Counter(passes * static_cast<double>(urls_per_pass), benchmark::Counter::kIsRate);
+    state.counters["MB/s"] =
+        benchmark::Counter(passes * static_cast<double>(bytes_per_pass) / 1e6, benchmark::Counter::kIsRate);
 }
 
 // Parsing alone.

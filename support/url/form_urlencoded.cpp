@@ -16,8 +16,11 @@ std::string decode_form_text(std::string_view text) {
 
 void form_urlencode_append(std::string& out, std::string_view bytes) {
     for (char c : bytes) {
-        if (c == ' ') out.push_back('+');
-        else percent_encode_append(out, static_cast<unsigned char>(c), encode_set::form);
+        if (c == ' ') {
+            out.push_back('+');
+        } else {
+            percent_encode_append(out, static_cast<unsigned char>(c), encode_set::form);
+        }
     }
 }
 

@@ -29,11 +29,24 @@ bool needs_decoding(std::string_view input) noexcept {
 
 bool is_forbidden_host_code_point(unsigned char c) noexcept {
     switch (c) {
-        case 0x00: case '\t': case '\n': case '\r': case ' ': case '#': case '/': case ':':
-        case '<': case '>': case '?': case '@': case '[': case '\\': case ']': case '^': case '|':
-            return true;
-        default:
-            return false;
+        case 0x00:
+        case '\t':
+        case '\n':
+        case '\r':
+        case ' ':
+        case '#':
+        case '/':
+        case ':':
+        case '<':
+        case '>':
+        case '?':
+        case '@':
+        case '[':
+        case '\\':
+        case ']':
+        case '^':
+        case '|': return true;
+        default: return false;
     }
 }
 
@@ -55,8 +68,8 @@ zuvo::result<std::string> parse_host(std::string_view input, bool is_opaque) {
     if (is_opaque) return parse_opaque_host(input);
 
     // A domain: percent-decode, read as UTF-8 (invalid bytes become U+FFFD), then to ASCII.
-    auto ascii = needs_decoding(input) ? domain_to_ascii(text::to_valid_utf8(percent_decode(input)))
-                                       : domain_to_ascii(input);
+    auto ascii =
+        needs_decoding(input) ? domain_to_ascii(text::to_valid_utf8(percent_decode(input))) : domain_to_ascii(input);
     if (!ascii) return ascii;
     if (ends_in_a_number(ascii.value())) {
         const auto address = parse_ipv4(ascii.value());

@@ -18,9 +18,9 @@ constexpr std::uint32_t lenient_ignored_errors = UIDNA_ERROR_EMPTY_LABEL | UIDNA
 const UIDNA* processor(bool be_strict) {
     static const UIDNA* const lenient = [] {
         UErrorCode status = U_ZERO_ERROR;
-        return uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII |
-                                   UIDNA_NONTRANSITIONAL_TO_UNICODE,
-                               &status);
+        return uidna_openUTS46(
+            UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_NONTRANSITIONAL_TO_UNICODE,
+            &status);
     }();
     static const UIDNA* const strict = [] {
         UErrorCode status = U_ZERO_ERROR;

@@ -44,15 +44,14 @@ std::optional<ipv6_address> parse_ipv6(std::string_view text) noexcept {
             while (at(pointer) != -1) {
                 int ipv4_piece = -1;
                 if (numbers_seen > 0) {
-                    if (at(pointer) == '.' && numbers_seen < 4) ++pointer;
-                    else return std::nullopt;
+                    if (at(pointer) != '.' || numbers_seen >= 4) return std::nullopt;
+                    ++pointer;
                 }
                 if (!is_digit(at(pointer))) return std::nullopt;
                 while (is_digit(at(pointer))) {
                     const int number = at(pointer) - '0';
-                    if (ipv4_piece == -1) ipv4_piece = number;
-                    else if (ipv4_piece == 0) return std::nullopt;  // no leading zeros
-                    else ipv4_piece = ipv4_piece * 10 + number;
+                    if (ipv4_piece == 0) return std::nullopt;  // no leading zeros
+                    ipv4_piece = ipv4_piece == -1 ? number : ipv4_piece * 10 + number;
                     if (ipv4_piece > 255) return std::nullopt;
                     ++pointer;
                 }

@@ -22,9 +22,7 @@ constexpr int end_of_input = -1;
 constexpr bool is_c0_control_or_space(unsigned char c) noexcept { return c <= 0x20; }
 constexpr bool is_ascii_digit(int c) noexcept { return c >= '0' && c <= '9'; }
 constexpr bool is_ascii_alphanumeric(int c) noexcept { return is_ascii_alpha(c) || is_ascii_digit(c); }
-constexpr char to_ascii_lower(int c) noexcept {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-}
+constexpr char to_ascii_lower(int c) noexcept { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); }
 
 bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower) noexcept {
     if (text.size() != lower.size()) return false;
@@ -301,7 +299,8 @@ zuvo::result<void> basic_parse(std::string_view raw_input, const url_record* bas
                                              next != '#' && !(special && next == '\\');
                          next = at(++end)) {
                     }
-                    buffer.append(input.substr(static_cast<std::size_t>(pointer), static_cast<std::size_t>(end - pointer)));
+                    buffer.append(
+                        input.substr(static_cast<std::size_t>(pointer), static_cast<std::size_t>(end - pointer)));
                     pointer = end - 1;
                 }
                 break;
@@ -339,7 +338,8 @@ zuvo::result<void> basic_parse(std::string_view raw_input, const url_record* bas
                                              next != '#' && next != '[' && next != ']' && !(special && next == '\\');
                          next = at(++end)) {
                     }
-                    buffer.append(input.substr(static_cast<std::size_t>(pointer), static_cast<std::size_t>(end - pointer)));
+                    buffer.append(
+                        input.substr(static_cast<std::size_t>(pointer), static_cast<std::size_t>(end - pointer)));
                     pointer = end - 1;
                 }
                 break;
@@ -356,8 +356,8 @@ zuvo::result<void> basic_parse(std::string_view raw_input, const url_record* bas
                             port = port * 10 + static_cast<std::uint32_t>(digit - '0');
                             if (port > 0xFFFF) return zuvo::fail("port-out-of-range");
                         }
-                        if (default_port(url.scheme) == port) url.port.reset();
-                        else url.port = static_cast<std::uint16_t>(port);
+                        url.port = static_cast<std::uint16_t>(port);
+                        if (url.port == default_port(url.scheme)) url.port.reset();
                         buffer.clear();
                         if (has_override) return {};
                     }
@@ -499,9 +499,10 @@ zuvo::result<void> basic_parse(std::string_view raw_input, const url_record* bas
                     // The rest of the segment in one go.
                     std::ptrdiff_t end = pointer + 1;
                     while (!ends_segment(at(end))) ++end;
-                    percent_encode_append(buffer, input.substr(static_cast<std::size_t>(pointer),
-                                                               static_cast<std::size_t>(end - pointer)),
-                                          encode_set::path);
+                    percent_encode_append(
+                        buffer,
+                        input.substr(static_cast<std::size_t>(pointer), static_cast<std::size_t>(end - pointer)),
+                        encode_set::path);
                     pointer = end - 1;
                 }
                 break;
@@ -530,9 +531,10 @@ zuvo::result<void> basic_parse(std::string_view raw_input, const url_record* bas
                 if (!url.query) url.query.emplace();
                 std::ptrdiff_t end = pointer;
                 while (at(end) != end_of_input && (has_override || at(end) != '#')) ++end;
-                percent_encode_append(*url.query,
-                                      input.substr(static_cast<std::size_t>(pointer), static_cast<std::size_t>(end - pointer)),
-                                      special ? encode_set::special_query : encode_set::query);
+                percent_encode_append(
+                    *url.query,
+                    input.substr(static_cast<std::size_t>(pointer), static_cast<std::size_t>(end - pointer)),
+                    special ? encode_set::special_query : encode_set::query);
                 pointer = end;
                 if (at(pointer) == '#') {
                     url.fragment.emplace();

@@ -109,12 +109,12 @@ void constructor_string_parser::change_state(parser_state new_state, std::size_t
     using s = parser_state;
     if (state_ != s::init && state_ != s::authority && state_ != s::done) field(state_) = make_component_string();
     if (state_ != s::init && new_state != s::done) {
-        const bool before_hostname = state_ == s::protocol || state_ == s::authority || state_ == s::username ||
-                                     state_ == s::password;
+        const bool before_hostname =
+            state_ == s::protocol || state_ == s::authority || state_ == s::username || state_ == s::password;
         const bool before_pathname = before_hostname || state_ == s::hostname || state_ == s::port;
         // Skipping over a component that must be there gives it its empty form.
-        if (before_hostname && (new_state == s::port || new_state == s::pathname || new_state == s::search ||
-                                new_state == s::hash) &&
+        if (before_hostname &&
+            (new_state == s::port || new_state == s::pathname || new_state == s::search || new_state == s::hash) &&
             !result_.hostname) {
             result_.hostname = "";
         }
@@ -178,7 +178,9 @@ zuvo::result<url_pattern_init> constructor_string_parser::run() {
                 break;
             case s::protocol:
                 if (is_protocol_suffix()) {
-                    if (auto computed = compute_protocol_matches_a_special_scheme(); !computed) return computed.failure();
+                    if (auto computed = compute_protocol_matches_a_special_scheme(); !computed) {
+                        return computed.failure();
+                    }
                     parser_state next_state = s::pathname;
                     std::size_t skip = 1;
                     if (next_is_authority_slashes()) {
@@ -192,7 +194,8 @@ zuvo::result<url_pattern_init> constructor_string_parser::run() {
                 break;
             case s::authority:
                 if (is_identity_terminator()) rewind_and_set_state(s::username);
-                else if (is_pathname_start() || is_search_prefix() || is_hash_prefix()) rewind_and_set_state(s::hostname);
+                else if (is_pathname_start() || is_search_prefix() || is_hash_prefix())
+                    rewind_and_set_state(s::hostname);
                 break;
             case s::username:
                 if (is_password_prefix()) change_state(s::password, 1);
@@ -222,8 +225,7 @@ zuvo::result<url_pattern_init> constructor_string_parser::run() {
                 if (is_hash_prefix()) change_state(s::hash, 1);
                 break;
             case s::hash:
-            case s::done:
-                break;
+            case s::done: break;
         }
         token_index_ += token_increment_;
     }

@@ -45,16 +45,6 @@ zuvo::result<std::string> process_hash(std::string_view value, init_type type) {
     return canonicalize_hash(value);
 }
 
-// Stores a processed value, or passes its failure on.
-bool assign(std::optional<std::string>& target, zuvo::result<std::string> value, zuvo::error& failure) {
-    if (!value) {
-        failure = value.failure();
-        return false;
-    }
-    target = std::move(value.value());
-    return true;
-}
-
 }  // namespace
 
 zuvo::result<url_pattern_init> process_url_pattern_init(const url_pattern_init& init, init_type type,
@@ -76,7 +66,9 @@ zuvo::result<url_pattern_init> process_url_pattern_init(const url_pattern_init& 
         const bool up_to_search = up_to_pathname || init.search;
         const bool up_to_hash = up_to_search || init.hash;
         if (!has_protocol) result.protocol = process_base_url_string(base->scheme(), type);
-        if (!is_pattern && !up_to_port && !init.username) result.username = process_base_url_string(base->username(), type);
+        if (!is_pattern && !up_to_port && !init.username) {
+            result.username = process_base_url_string(base->username(), type);
+        }
         if (!is_pattern && !up_to_port && !init.username && !init.password) {
             result.password = process_base_url_string(base->password(), type);
         }
@@ -87,26 +79,37 @@ zuvo::result<url_pattern_init> process_url_pattern_init(const url_pattern_init& 
         if (!up_to_hash) result.hash = process_base_url_string(base->fragment().value_or(""), type);
     }
 
+    // Then the parts the init gives, each by its own rules; the port and the path depend on the
+    // protocol, so the protocol comes first.
     zuvo::error failure;
-    if (init.protocol && !assign(result.protocol, process_protocol(*init.protocol, type), failure)) return failure;
-    if (init.username &&
-        !assign(result.username, is_pattern ? zuvo::result<std::string>(*init.username) : canonicalize_username(*init.username), failure)) {
-        return failure;
-    }
-    if (init.password &&
-        !assign(result.password, is_pattern ? zuvo::result<std::string>(*init.password) : canonicalize_password(*init.password), failure)) {
+    const auto apply = [&failure](const std::optional<std::string>& given, std::optional<std::string>& target,
+                                  const auto& process) {
+        if (!given) return true;
+        auto value = process(*given);
+        if (!value) {
+            failure = value.failure();
+            return false;
+        }
+        target = std::move(value.value());
+        return true;
+    };
+    const auto kept_or = [type](auto canonicalize) {
+        return [type, canonicalize](const std::string& value) -> zuvo::result<std::string> {
+            if (type == init_type::pattern) return value;
+            return canonicalize(value);
+        };
+    };
+    if (!apply(init.protocol, result.protocol, [type](const std::string& v) { return process_protocol(v, type); }) ||
+        !apply(init.username, result.username, kept_or(canonicalize_username)) ||
+        !apply(init.password, result.password, kept_or(canonicalize_password))) {
         return failure;
     }
     const std::string protocol = result.protocol.value_or("");
-    if (init.hostname &&
-        !assign(result.hostname,
-                is_pattern ? zuvo::result<std::string>(*init.hostname) : canonicalize_hostname_for(*init.hostname, protocol),
-                failure)) {
-        return failure;
-    }
-    if (init.port &&
-        !assign(result.port, is_pattern ? zuvo::result<std::string>(*init.port) : canonicalize_port_for(*init.port, protocol),
-                failure)) {
+    const auto for_protocol = [&protocol](auto canonicalize) {
+        return [&protocol, canonicalize](std::string_view value) { return canonicalize(value, protocol); };
+    };
+    if (!apply(init.hostname, result.hostname, kept_or(for_protocol(canonicalize_hostname_for))) ||
+        !apply(init.port, result.port, kept_or(for_protocol(canonicalize_port_for)))) {
         return failure;
     }
     if (init.pathname) {
@@ -117,10 +120,14 @@ zuvo::result<url_pattern_init> process_url_pattern_init(const url_pattern_init& 
             const std::size_t slash = base_path.rfind('/');
             if (slash != std::string::npos) pathname = base_path.substr(0, slash + 1) + pathname;
         }
-        if (!assign(result.pathname, process_pathname(pathname, protocol, type), failure)) return failure;
+        auto processed = process_pathname(pathname, protocol, type);
+        if (!processed) return processed.failure();
+        result.pathname = std::move(processed.value());
     }
-    if (init.search && !assign(result.search, process_search(*init.search, type), failure)) return failure;
-    if (init.hash && !assign(result.hash, process_hash(*init.hash, type), failure)) return failure;
+    if (!apply(init.search, result.search, [type](const std::string& v) { return process_search(v, type); }) ||
+        !apply(init.hash, result.hash, [type](const std::string& v) { return process_hash(v, type); })) {
+        return failure;
+    }
     return result;
 }
 

@@ -63,7 +63,8 @@ zuvo::result<std::vector<pattern_part>> pattern_parser::run() {
         if (name_token != nullptr || regexp_or_wildcard != nullptr) {
             // A group: only the unnamed full wildcard is supported.
             if (name_token != nullptr) return unsupported("named groups (\":name\")");
-            if (regexp_or_wildcard->type == token_type::regexp && regexp_or_wildcard->value != full_wildcard_regexp_value) {
+            if (regexp_or_wildcard->type == token_type::regexp &&
+                regexp_or_wildcard->value != full_wildcard_regexp_value) {
                 return unsupported("regular expression groups (\"(...)\")");
             }
             // A prefix that is not the component's prefix code point is plain text.
@@ -76,7 +77,8 @@ zuvo::result<std::vector<pattern_part>> pattern_parser::run() {
             if (try_consume_modifier() != nullptr) return unsupported("modifiers (\"?\", \"+\", \"*\") after a group");
             auto encoded_prefix = encode_(prefix);
             if (!encoded_prefix) return encoded_prefix.failure();
-            parts_.push_back(pattern_part{pattern_part::kind::full_wildcard, {}, std::move(encoded_prefix.value()), {}});
+            parts_.push_back(
+                pattern_part{pattern_part::kind::full_wildcard, {}, std::move(encoded_prefix.value()), {}});
             continue;
         }
         // Plain and escaped characters collect into one literal.
@@ -103,8 +105,8 @@ std::string generate_pattern_string(const std::vector<pattern_part>& parts, patt
             continue;
         }
         bool needs_grouping = !part.suffix.empty() ||
-                              (!part.prefix.empty() && (options.prefix == '\0' || part.prefix.size() != 1 ||
-                                                        part.prefix[0] != options.prefix));
+                              (!part.prefix.empty() &&
+                               (options.prefix == '\0' || part.prefix.size() != 1 || part.prefix[0] != options.prefix));
         // A literal ending in the prefix code point right before the wildcard would read back as
         // the wildcard's prefix: keep them apart with braces.
         if (!needs_grouping && part.prefix.empty() && previous != nullptr &&
@@ -139,7 +141,7 @@ std::string escape_pattern_string(std::string_view text) {
 }
 
 zuvo::result<component_pattern> component_pattern::compile(std::string_view pattern, encoding_callback encode,
-                                                          pattern_options options) {
+                                                           pattern_options options) {
     auto tokens = tokenize(pattern, tokenize_policy::strict);
     if (!tokens) return tokens.failure();
     auto parts = pattern_parser(tokens.value(), encode, options).run();
@@ -150,8 +152,11 @@ zuvo::result<component_pattern> component_pattern::compile(std::string_view patt
     // Flatten to literals and wildcards, joining neighbouring literals.
     const auto add_literal = [&compiled](const std::string& text) {
         if (text.empty()) return;
-        if (!compiled.pieces_.empty() && compiled.pieces_.back()) *compiled.pieces_.back() += text;
-        else compiled.pieces_.emplace_back(text);
+        if (!compiled.pieces_.empty() && compiled.pieces_.back()) {
+            *compiled.pieces_.back() += text;
+        } else {
+            compiled.pieces_.emplace_back(text);
+        }
     };
     for (const pattern_part& part : parts.value()) {
         if (part.type == pattern_part::kind::fixed_text) {
@@ -211,7 +216,8 @@ bool component_pattern::match(std::string_view input, std::vector<std::string>* 
         if (pieces_[j]) {
             const std::string& literal = *pieces_[j];
             for (std::size_t p = 0; p + literal.size() <= n; ++p) {
-                reachable[cell(j, p)] = reachable[cell(j + 1, p + literal.size())] && input.compare(p, literal.size(), literal) == 0;
+                reachable[cell(j, p)] =
+                    reachable[cell(j + 1, p + literal.size())] && input.compare(p, literal.size(), literal) == 0;
             }
         } else {
             reachable[cell(j, n)] = reachable[cell(j + 1, n)];

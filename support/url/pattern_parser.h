@@ -37,7 +37,7 @@ class component_pattern {
 public:
     // Parses a component's pattern string; literal text goes through `encode`.
     static zuvo::result<component_pattern> compile(std::string_view pattern, encoding_callback encode,
-                                                  pattern_options options);
+                                                   pattern_options options);
 
     // The canonical pattern string ("*" for the wildcard-only pattern).
     const std::string& pattern_string() const noexcept { return pattern_string_; }

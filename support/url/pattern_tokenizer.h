@@ -20,7 +20,7 @@ enum class token_type : std::uint8_t {
     other_modifier,  // ? or +
     asterisk,        // *
     end,
-    invalid_char,    // where the lenient policy met an error
+    invalid_char,  // where the lenient policy met an error
 };
 
 struct token {

@@ -42,7 +42,8 @@ std::string percent_decode(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size(); ++at) {
-        if (text[at] == '%' && at + 2 < text.size() && is_ascii_hex_digit(text[at + 1]) && is_ascii_hex_digit(text[at + 2])) {
+        if (text[at] == '%' && at + 2 < text.size() && is_ascii_hex_digit(text[at + 1]) &&
+            is_ascii_hex_digit(text[at + 2])) {
             out.push_back(static_cast<char>(hex_value(text[at + 1]) * 16 + hex_value(text[at + 2])));
             at += 2;
         } else {

@@ -69,8 +69,6 @@ std::string percent_decode(std::string_view text);
 constexpr bool is_ascii_hex_digit(char c) noexcept {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
-constexpr int hex_value(char c) noexcept {
-    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-}
+constexpr int hex_value(char c) noexcept { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 
 }  // namespace zuvo::url

@@ -22,9 +22,7 @@ special classify(std::string_view scheme) noexcept {
 
 }  // namespace
 
-bool is_special_scheme(std::string_view scheme) noexcept {
-    return classify(scheme) != special::none;
-}
+bool is_special_scheme(std::string_view scheme) noexcept { return classify(scheme) != special::none; }
 
 std::optional<std::uint16_t> default_port(std::string_view scheme) noexcept {
     switch (classify(scheme)) {

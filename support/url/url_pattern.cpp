@@ -46,8 +46,7 @@ std::array<std::string, url_component_count> components_of(const url& u) {
 }  // namespace
 
 zuvo::result<url_pattern> url_pattern::compile(std::string_view constructor_string,
-                                               std::optional<std::string_view> base_url,
-                                               url_pattern_options options) {
+                                               std::optional<std::string_view> base_url, url_pattern_options options) {
     if (options.ignore_case) return zuvo::fail("unsupported URL pattern option: ignoreCase");
     const std::string text = text::to_valid_utf8(constructor_string);
     auto init = parse_constructor_string(text);
@@ -70,33 +69,43 @@ zuvo::result<url_pattern> url_pattern::compile(const url_pattern_init& raw_init,
     if (const auto port = default_port(*init.protocol); port && *init.port == std::to_string(*port)) init.port = "";
 
     url_pattern pattern;
-    const auto compile_into = [&pattern](url_component c, const std::string& text, encoding_callback encode,
-                                         pattern_options component_options) -> zuvo::result<void> {
+    auto& components = pattern.components_;
+    const auto compile_into = [&components](url_component c, const std::string& text, encoding_callback encode,
+                                            pattern_options component_options) -> zuvo::result<void> {
         auto compiled = component_pattern::compile(text, encode, component_options);
         if (!compiled) return compiled.failure();
-        pattern.components_[static_cast<std::size_t>(c)] = std::move(compiled.value());
+        components[static_cast<std::size_t>(c)] = std::move(compiled.value());
         return {};
     };
-    zuvo::result<void> step = compile_into(url_component::protocol, *init.protocol, canonicalize_protocol, default_pattern_options);
-    if (step) step = compile_into(url_component::username, *init.username, canonicalize_username, default_pattern_options);
-    if (step) step = compile_into(url_component::password, *init.password, canonicalize_password, default_pattern_options);
-    if (step) {
-        step = compile_into(url_component::hostname, *init.hostname,
-                            hostname_pattern_is_an_ipv6_address(*init.hostname) ? canonicalize_ipv6_hostname
-                                                                                : canonicalize_hostname,
-                            hostname_pattern_options);
+    // The protocol first: whether it can match a special scheme decides how paths are read.
+    if (auto compiled =
+            compile_into(url_component::protocol, *init.protocol, canonicalize_protocol, default_pattern_options);
+        !compiled) {
+        return compiled.failure();
     }
-    if (step) step = compile_into(url_component::port, *init.port, canonicalize_port, default_pattern_options);
-    if (step) {
-        // Hierarchical paths for special schemes, opaque ones otherwise.
-        const bool special = matches_a_special_scheme(pattern.components_[0]);
-        step = compile_into(url_component::pathname, *init.pathname,
-                            special ? canonicalize_pathname : canonicalize_opaque_pathname,
-                            special ? pathname_pattern_options : default_pattern_options);
+    const bool special = matches_a_special_scheme(components[static_cast<std::size_t>(url_component::protocol)]);
+    const bool ipv6_host = hostname_pattern_is_an_ipv6_address(*init.hostname);
+    const struct {
+        url_component component;
+        const std::string& text;
+        encoding_callback encode;
+        pattern_options options;
+    } rest[] = {
+        {url_component::username, *init.username, canonicalize_username, default_pattern_options},
+        {url_component::password, *init.password, canonicalize_password, default_pattern_options},
+        {url_component::hostname, *init.hostname, ipv6_host ? canonicalize_ipv6_hostname : canonicalize_hostname,
+         hostname_pattern_options},
+        {url_component::port, *init.port, canonicalize_port, default_pattern_options},
+        {url_component::pathname, *init.pathname, special ? canonicalize_pathname : canonicalize_opaque_pathname,
+         special ? pathname_pattern_options : default_pattern_options},
+        {url_component::search, *init.search, canonicalize_search, default_pattern_options},
+        {url_component::hash, *init.hash, canonicalize_hash, default_pattern_options},
+    };
+    for (const auto& spec : rest) {
+        if (auto compiled = compile_into(spec.component, spec.text, spec.encode, spec.options); !compiled) {
+            return compiled.failure();
+        }
     }
-    if (step) step = compile_into(url_component::search, *init.search, canonicalize_search, default_pattern_options);
-    if (step) step = compile_into(url_component::hash, *init.hash, canonicalize_hash, default_pattern_options);
-    if (!step) return step.failure();
     return pattern;
 }
 
@@ -115,8 +124,8 @@ std::optional<url_pattern_result> url_pattern::exec(const url_pattern_init& inpu
     auto processed = process_url_pattern_init(with_valid_utf8(input), init_type::url, empty);
     if (!processed) return std::nullopt;
     const url_pattern_init& init = processed.value();
-    return exec_components({*init.protocol, *init.username, *init.password, *init.hostname, *init.port,
-                            *init.pathname, *init.search, *init.hash});
+    return exec_components({*init.protocol, *init.username, *init.password, *init.hostname, *init.port, *init.pathname,
+                            *init.search, *init.hash});
 }
 
 std::optional<url_pattern_result> url_pattern::exec_components(

@@ -64,8 +64,7 @@ public:
 
 private:
     url_pattern() = default;
-    std::optional<url_pattern_result> exec_components(
-        const std::array<std::string, url_component_count>& inputs) const;
+    std::optional<url_pattern_result> exec_components(const std::array<std::string, url_component_count>& inputs) const;
 
     std::array<component_pattern, url_component_count> components_;
 };

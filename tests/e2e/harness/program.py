@@ -130,11 +130,13 @@ class ProgramLauncher:
         self._bus = None
         self._runs = []
 
-    def start(self, *args, env_extra=None, display=None):
+    def start(self, *args, env_extra=None, display=None, program=None):
         """Starts the program with `args`; returns a RunningProgram.
 
         `display` overrides the default screen (for another screen size);
-        `env_extra` adds or replaces environment variables.
+        `env_extra` adds or replaces environment variables; `program` starts
+        another copy of the executable (e.g. one moved elsewhere) instead.
+        `args` may hold bytes for arguments that are not valid text.
         """
         if self._bus is None:
             self._bus = SessionBus(self.home.runtime_dir)
@@ -144,12 +146,19 @@ class ProgramLauncher:
         stderr_path = self.home.root / f"program-{number}.stderr"
         env = self._env(display, env_extra)
         with open(stdout_path, "wb") as stdout, open(stderr_path, "wb") as stderr:
-            process = subprocess.Popen([self.program, *args], env=env, cwd=self.home.root,
+            process = subprocess.Popen([str(program or self.program), *args], env=env, cwd=self.home.root,
                                        stdin=subprocess.DEVNULL, stdout=stdout, stderr=stderr,
                                        start_new_session=True)
         run = RunningProgram(process, display, stdout_path, stderr_path)
         self._runs.append(run)
         return run
+
+    def env(self, env_extra=None, display=None):
+        """The environment a copy started now would get (display, home, bus), for other tools
+        that must act in the program's session, such as `gio open`."""
+        if self._bus is None:
+            self._bus = SessionBus(self.home.runtime_dir)
+        return self._env(display or self.display, env_extra)
 
     def stop_all(self):
         """Ends every copy started here, what they started, and the bus."""

@@ -64,6 +64,11 @@ class E2ESettings:
         return Path(self._value("ZUVO_E2E_CERT_KEY"))
 
     @property
+    def build_dir(self):
+        """The test build's tree, which also holds its tools (e.g. tools/hand-over-sender)."""
+        return Path(self._value("ZUVO_E2E_BUILD_DIR"))
+
+    @property
     def keys(self):
         """Folder of the minisign test pair release.pub / release.key (no password)."""
         return Path(self._value("ZUVO_E2E_KEYS"))

@@ -93,7 +93,7 @@ TEST(decide_new_window, never_opens_a_window_and_follows_its_rule_table) {
         {planner + "/desktop/login?state=abc", "", effect::opened},
         {"https://example.com/page", "", effect::opened},
         {"about:blank", "", effect::opened},
-        {"zuvo-shell://shell.localhost/index.html", "", effect::opened},
+        {"zuvo-desktop://open?path=/trips", "", effect::opened},
         {"https://appleid.apple.com/auth", "", effect::hand_off},
         {"https://accounts.google.com/signin", "", effect::hand_off},
     };

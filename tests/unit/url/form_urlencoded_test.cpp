@@ -16,15 +16,15 @@ TEST(form_urlencoded, parse_reads_pairs_in_order) {
         form_pairs expected;
     } cases[] = {
         {"", {}},
-        {"token=a%2Bb", {{"token", "a+b"}}},              // "+" sent encoded stays a "+"
-        {"a+b=c+d", {{"a b", "c d"}}},                    // a raw "+" is a space
-        {"flag", {{"flag", ""}}},                         // no "=": empty value
+        {"token=a%2Bb", {{"token", "a+b"}}},  // "+" sent encoded stays a "+"
+        {"a+b=c+d", {{"a b", "c d"}}},        // a raw "+" is a space
+        {"flag", {{"flag", ""}}},             // no "=": empty value
         {"=x", {{"", "x"}}},
-        {"a=b=c", {{"a", "b=c"}}},                        // split at the first "=" only
-        {"a=%FF", {{"a", "\xEF\xBF\xBD"}}},               // a byte that is not UTF-8
+        {"a=b=c", {{"a", "b=c"}}},                            // split at the first "=" only
+        {"a=%FF", {{"a", "\xEF\xBF\xBD"}}},                   // a byte that is not UTF-8
         {"a=%C3%A9%E2%82", {{"a", "\xC3\xA9\xEF\xBF\xBD"}}},  // a truncated sequence
-        {"a=%zz%4", {{"a", "%zz%4"}}},                    // malformed escapes are kept
-        {"a=1&&b=2&", {{"a", "1"}, {"b", "2"}}},          // empty pieces are skipped
+        {"a=%zz%4", {{"a", "%zz%4"}}},                        // malformed escapes are kept
+        {"a=1&&b=2&", {{"a", "1"}, {"b", "2"}}},              // empty pieces are skipped
         {"b=2&a=1&b=3", {{"b", "2"}, {"a", "1"}, {"b", "3"}}},
         {"state=%2F%3D%26", {{"state", "/=&"}}},
     };

@@ -25,7 +25,7 @@ TEST(url_api, set_pathname_parses_the_value_as_a_path) {
         {"https://a.example/x", "", "https://a.example/"},
         {"https://a.example/x", "\\b\\c", "https://a.example/b/c"},
         {"foo://h/x", "\\b", "foo://h/\\b"},
-        {"foo:/x", "//y", "foo:/.//y"},  // a path that would read as an authority is protected
+        {"foo:/x", "//y", "foo:/.//y"},                    // a path that would read as an authority is protected
         {"mailto:someone", "/ignored", "mailto:someone"},  // opaque paths are left alone
     };
     for (const auto& c : cases) {
@@ -93,8 +93,7 @@ TEST(url_api, parts_of_non_special_urls_are_kept_as_written) {
 }
 
 TEST(url_api, invalid_utf8_input_is_read_as_replacement_characters) {
-    EXPECT_EQ(parsed("https://a.example/\xFF?\xC3#\xE2\x82").href(),
-              "https://a.example/%EF%BF%BD?%EF%BF%BD#%EF%BF%BD");
+    EXPECT_EQ(parsed("https://a.example/\xFF?\xC3#\xE2\x82").href(), "https://a.example/%EF%BF%BD?%EF%BF%BD#%EF%BF%BD");
     EXPECT_FALSE(zuvo::url::parse("https://a\xFF.example/").ok());  // U+FFFD is no valid host
 }
 
@@ -116,7 +115,9 @@ TEST(url_api, strict_domain_to_ascii_checks_what_the_lenient_mode_lets_through) 
         bool strict_ok;
     } cases[] = {
         {"Example.COM", true, true},
-        {"b\xC3\xBC" "cher.de", true, true},
+        {"b\xC3\xBC"
+         "cher.de",
+         true, true},
         {"a_b.example", true, false},  // STD3 rules
         {"-x.example", true, false},   // hyphen placement
         {"x..example", true, false},   // empty label
@@ -126,7 +127,11 @@ TEST(url_api, strict_domain_to_ascii_checks_what_the_lenient_mode_lets_through) 
         EXPECT_EQ(zuvo::url::domain_to_ascii(c.domain).ok(), c.lenient_ok) << c.domain;
         EXPECT_EQ(zuvo::url::domain_to_ascii(c.domain, true).ok(), c.strict_ok) << c.domain;
     }
-    EXPECT_EQ(zuvo::url::domain_to_ascii("B\xC3\xBC" "cher.de", true).value(), "xn--bcher-kva.de");
+    EXPECT_EQ(zuvo::url::domain_to_ascii("B\xC3\xBC"
+                                         "cher.de",
+                                         true)
+                  .value(),
+              "xn--bcher-kva.de");
 }
 
 }  // namespace

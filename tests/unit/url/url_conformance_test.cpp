@@ -66,7 +66,9 @@ std::string check_url_vector(const json& vector) {
         if (!vector.contains(name)) continue;
         const std::string expected = vector.at(name).get<std::string>();
         const std::string actual = attribute(*parsed, name);
-        if (actual != expected) problems += std::string(name) + " is \"" + actual + "\", expected \"" + expected + "\"; ";
+        if (actual != expected) {
+            problems += std::string(name) + " is \"" + actual + "\", expected \"" + expected + "\"; ";
+        }
     }
     if (problems.empty()) {
         // Serialising and parsing again must give the same URL.

@@ -198,7 +198,9 @@ outcome check_pattern_vector(const json& vector) {
     if (!compiled) return {verdict::not_expressible, ""};
 
     if (!in_subset || expect_error) {
-        if (compiled->ok()) return fail_with(in_subset ? "compiled, expected an error" : "compiled a pattern outside the subset");
+        if (compiled->ok()) {
+            return fail_with(in_subset ? "compiled, expected an error" : "compiled a pattern outside the subset");
+        }
         return {verdict::passed, ""};
     }
     if (!compiled->ok()) return fail_with("did not compile: " + compiled->message());
@@ -207,23 +209,32 @@ outcome check_pattern_vector(const json& vector) {
     // The canonical pattern strings the vector states.
     std::string problems;
     const json empty_list = json::array();
-    const json& exactly_empty = vector.contains("exactly_empty_components") ? vector.at("exactly_empty_components") : empty_list;
+    const json& exactly_empty =
+        vector.contains("exactly_empty_components") ? vector.at("exactly_empty_components") : empty_list;
     for (std::size_t i = 0; i < std::size(component_names); ++i) {
         const std::string actual = pattern.pattern_string(static_cast<url_component>(i));
-        const bool listed_empty = std::find(exactly_empty.begin(), exactly_empty.end(), component_names[i]) != exactly_empty.end();
-        if (listed_empty && !actual.empty()) problems += std::string(component_names[i]) + " pattern is \"" + actual + "\", expected \"\"; ";
+        const bool listed_empty =
+            std::find(exactly_empty.begin(), exactly_empty.end(), component_names[i]) != exactly_empty.end();
+        if (listed_empty && !actual.empty()) {
+            problems += std::string(component_names[i]) + " pattern is \"" + actual + "\", expected \"\"; ";
+        }
         if (vector.contains("expected_obj") && vector.at("expected_obj").contains(component_names[i])) {
             const std::string expected = vector.at("expected_obj").at(component_names[i]).get<std::string>();
             if (actual != expected) {
-                problems += std::string(component_names[i]) + " pattern is \"" + actual + "\", expected \"" + expected + "\"; ";
+                problems +=
+                    std::string(component_names[i]) + " pattern is \"" + actual + "\", expected \"" + expected + "\"; ";
             }
         }
     }
-    if (!vector.contains("expected_match")) return problems.empty() ? outcome{verdict::passed, ""} : fail_with(problems);
+    if (!vector.contains("expected_match")) {
+        return problems.empty() ? outcome{verdict::passed, ""} : fail_with(problems);
+    }
 
     const json& expected_match = vector.at("expected_match");
     const json& inputs = vector.value("inputs", json::array());
-    if (expected_match == "error" || (inputs.size() > 1 && inputs[0].is_object())) return {verdict::not_expressible, ""};
+    if (expected_match == "error" || (inputs.size() > 1 && inputs[0].is_object())) {
+        return {verdict::not_expressible, ""};
+    }
     const auto result = exec_vector_inputs(pattern, inputs);
     if (expected_match.is_null()) {
         if (result) problems += "matched, expected no match; ";
@@ -241,7 +252,8 @@ outcome check_pattern_vector(const json& vector) {
             expected_groups["0"] = "";  // a default wildcard matched the empty text
         }
         if (actual.input != expected_input) {
-            problems += std::string(component_names[i]) + " input is \"" + actual.input + "\", expected \"" + expected_input + "\"; ";
+            problems += std::string(component_names[i]) + " input is \"" + actual.input + "\", expected \"" +
+                        expected_input + "\"; ";
         }
         if (groups_text(actual.groups) != expected_groups.dump()) {
             problems += std::string(component_names[i]) + " groups are " + groups_text(actual.groups) + ", expected " +
@@ -272,13 +284,14 @@ TEST(url_pattern_conformance, urlpatterntestdata_vectors) {
         if (checked.result == verdict::passed) {
             ++passed;
         } else {
-            ADD_FAILURE() << "pattern " << vector.at("pattern").dump() << " inputs " << vector.value("inputs", json()).dump()
-                          << ": " << checked.problem;
+            ADD_FAILURE() << "pattern " << vector.at("pattern").dump() << " inputs "
+                          << vector.value("inputs", json()).dump() << ": " << checked.problem;
         }
     }
-    std::printf("urlpatterntestdata.json: inside the subset %d of %d passed; outside it %d of %d refused; "
-                "%d use call forms the API does not offer\n",
-                in_subset_passed, in_subset, outside_refused, outside, not_expressible);
+    std::printf(
+        "urlpatterntestdata.json: inside the subset %d of %d passed; outside it %d of %d refused; "
+        "%d use call forms the API does not offer\n",
+        in_subset_passed, in_subset, outside_refused, outside, not_expressible);
     EXPECT_GT(in_subset, 100);
 }
 

@@ -39,14 +39,18 @@ TEST(url_pattern, https_host_and_any_path) {
 }
 
 TEST(url_pattern, literal_parts_are_canonicalised) {
-    const auto pattern = url_pattern::compile("https://B\xC3\xBC" "cher.Example:443/a b/*");
+    const auto pattern = url_pattern::compile(
+        "https://B\xC3\xBC"
+        "cher.Example:443/a b/*");
     ASSERT_TRUE(pattern.ok()) << pattern.message();
     EXPECT_EQ(pattern->pattern_string(url_component::protocol), "https");
     EXPECT_EQ(pattern->pattern_string(url_component::hostname), "xn--bcher-kva.example");
     EXPECT_EQ(pattern->pattern_string(url_component::port), "");
     EXPECT_EQ(pattern->pattern_string(url_component::pathname), "/a%20b/*");
     EXPECT_EQ(pattern->pattern_string(url_component::search), "*");
-    EXPECT_TRUE(pattern_matches(*pattern, "https://b\xC3\xBC" "cher.example/a b/c/d"));
+    EXPECT_TRUE(pattern_matches(*pattern,
+                                "https://b\xC3\xBC"
+                                "cher.example/a b/c/d"));
 }
 
 TEST(url_pattern, wildcards_anywhere_in_a_component) {
