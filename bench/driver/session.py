@@ -1,0 +1,193 @@
+"""What the start-up, memory and hand-over benchmarks share.
+
+A benchmark session is a private X screen (Xvfb + openbox), the planner stub
+on the build's planner port, and a private home with its own session bus for
+each program measured, all from the end-to-end harness. The stub here also
+stamps every request and every page report with its arrival time on
+time.monotonic() (CLOCK_MONOTONIC, the clock the minimal web view prints), so
+marks in a program's timeline can be read without changing the program.
+"""
+
+import argparse
+import contextlib
+import re
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(REPO / "tests" / "e2e"))
+sys.path.insert(0, str(REPO / "tools" / "planner-stub"))
+
+from harness.private_home import PrivateHome  # noqa: E402
+from harness.program import ProgramLauncher  # noqa: E402
+from harness.waiting import wait_until  # noqa: E402
+from harness.x_display import VirtualDisplay  # noqa: E402
+from planner_stub import PlannerStub  # noqa: E402
+
+MINIMAL_IN_BUILD = Path("bench/minimal-webview/minimal_webview")
+LOAD_FINISHED_LINE = re.compile(r"^load-finished (\d+\.\d+)$", re.MULTILINE)
+MARK_TIMEOUT_S = 60
+
+
+class BuildTree:
+    """A loopback build configured with -DZUVO_BENCH=ON: its programs, planner port and certificate."""
+
+    def __init__(self, folder):
+        self.folder = Path(folder).resolve()
+        self.program = self.folder / "zuvo-desktop"
+        self.minimal = self.folder / MINIMAL_IN_BUILD
+        self.cert = self.folder / "keys" / "cert.pem"
+        self.cert_key = self.folder / "keys" / "key.pem"
+        cache = (self.folder / "CMakeCache.txt").read_text(encoding="utf-8")
+        origin = re.search(r"^ZUVO_DESKTOP_ORIGIN:STRING=https://(?:localhost|127\.0\.0\.1):(\d+)$", cache,
+                           re.MULTILINE)
+        if origin is None:
+            sys.exit(f"{self.folder} is not a loopback build; configure it with tools/configure-loopback-build.sh")
+        self.origin_port = int(origin.group(1))
+        for needed in (self.program, self.minimal, self.cert, self.cert_key):
+            if not needed.exists():
+                sys.exit(f"{needed} is missing; build the targets zuvo-desktop and minimal_webview")
+
+
+class TimedStub(PlannerStub):
+    """The planner stub, with `request_times` and `report_times` beside `requests` and `reports`."""
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.request_times = []
+        self.report_times = []
+
+    def _record_request(self, request):
+        arrived = time.monotonic()
+        with self._changed:
+            self.request_times.append(arrived)
+            super()._record_request(request)
+            self._changed.notify_all()
+
+    def _add_report(self, report):
+        arrived = time.monotonic()
+        with self._changed:
+            self.report_times.append(arrived)
+            super()._add_report(report)
+
+    def request_time(self, path, since=0, timeout=MARK_TIMEOUT_S):
+        """Arrival time of the first request for `path` at index `since` or later."""
+        def find():
+            for index in range(since, len(self.requests)):
+                if self.requests[index]["path"] == path:
+                    return self.request_times[index]
+            return None
+        return self._wait(find, timeout, f"a request for {path}")
+
+    def report_time(self, path, since=0, timeout=MARK_TIMEOUT_S):
+        """Arrival time of the first report of a page at `path`, at index `since` or later."""
+        def find():
+            for index in range(since, len(self.reports)):
+                if self.reports[index].get("path") == path:
+                    return self.report_times[index]
+            return None
+        return self._wait(find, timeout, f"a report from {path}")
+
+    def _wait(self, find, timeout, what):
+        with self._changed:
+            found = self._changed.wait_for(find, timeout)
+        if found is None:
+            raise TimeoutError(f"no {what} within {timeout} s")
+        return found
+
+
+class Session:
+    """Screen, stub and one launcher per measured program; use as a context manager."""
+
+    def __init__(self, build):
+        self.build = build
+        self._stack = contextlib.ExitStack()
+        self.display = None
+        self.stub = None
+
+    def __enter__(self):
+        self.display = self._stack.enter_context(VirtualDisplay(1920, 1080)).name
+        self.stub = self._stack.enter_context(TimedStub(self.build.origin_port, self.build.cert, self.build.cert_key))
+        self._root = Path(self._stack.enter_context(tempfile.TemporaryDirectory(prefix="zuvo-bench-")))
+        return self
+
+    def __exit__(self, *exc_info):
+        self._stack.close()
+
+    def launcher(self, name, program):
+        """A ProgramLauncher under a private home of its own; its bus is up before it returns."""
+        home = PrivateHome(self._root / name)
+        self._stack.callback(home.cleanup)
+        launcher = ProgramLauncher(program, self.display, home)
+        self._stack.callback(launcher.stop_all)
+        launcher.env()  # starts the session bus now, outside any timed span
+        return launcher
+
+
+def start_zuvo_until_planner_page(session, launcher):
+    """Starts ZUVO in `launcher`'s home; (running program, marks in s after the start).
+
+    Marks: "manifest" the start-up page's GET /manifest.webmanifest, "dashboard" the
+    GET /dashboard, "report" the dashboard page's report that it loaded.
+    """
+    stub = session.stub
+    since_request, since_report = len(stub.requests), len(stub.reports)
+    started = time.monotonic()
+    run = launcher.start()
+    marks = {
+        "manifest": stub.request_time("/manifest.webmanifest", since_request) - started,
+        "dashboard": stub.request_time("/dashboard", since_request) - started,
+        "report": stub.report_time("/dashboard", since_report) - started,
+    }
+    return run, marks
+
+
+def start_minimal_until_loaded(launcher, *args):
+    """Starts the minimal web view; (running program, s from start to its load finished)."""
+    started = time.monotonic()
+    run = launcher.start(*args)
+
+    def printed():
+        found = LOAD_FINISHED_LINE.search(run.stdout_text())
+        if found is None and not run.running():
+            raise RuntimeError(f"the minimal web view ended without loading its page: {run.stderr_text()}")
+        return found
+    finished = float(wait_until(printed, MARK_TIMEOUT_S, "the minimal web view's load-finished line",
+                                interval=0.002).group(1))
+    return run, finished - started
+
+
+def common_arguments(description, default_runs):
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--build", required=True, help="loopback build tree configured with -DZUVO_BENCH=ON")
+    parser.add_argument("--runs", type=int, default=default_runs, help="measured runs of each program")
+    parser.add_argument("--warmup", type=int, default=1, help="unmeasured runs of each program first")
+    return parser
+
+
+def summary(values):
+    """median and quartiles of a list of numbers."""
+    if len(values) < 2:
+        return values[0], values[0], values[0]
+    low, middle, high = statistics.quantiles(values, n=4, method="inclusive")
+    return statistics.median(values), low, high
+
+
+def print_row(label, values, scale, unit, baseline=None):
+    """One line: median (p25-p75) and, with a baseline median, the ratio of the medians."""
+    median, low, high = summary(values)
+    line = f"  {label:<58} {median * scale:10.1f} {unit}  ({low * scale:.1f}-{high * scale:.1f})"
+    if baseline is not None:
+        line += f"   x{median / baseline:6.2f}"
+    print(line, flush=True)
+    return median
+
+
+def machine_line():
+    cores = subprocess.run(["nproc"], capture_output=True, text=True).stdout.strip()
+    load = Path("/proc/loadavg").read_text().split()[:3]
+    return f"{time.strftime('%Y-%m-%d')}, {cores} cores, load average {' '.join(load)}"

@@ -1,0 +1,82 @@
+#pragma once
+// The real shell (its components and set-up step) on the headless backend, built once per fuzzing
+// process, and the check that its main window was only ever sent to planner pages.
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "build_settings.h"
+#include "framework/testing/headless_platform.h"
+#include "src/lib/setup.h"
+#include "src/lib/shell_main.h"
+
+namespace zuvo::fuzzing {
+
+struct headless_app {
+    fw::testing::headless_platform* backend = nullptr;
+    std::optional<fw::application> app;
+
+    headless_app() {
+        std::string root_template = (std::filesystem::temp_directory_path() / "zuvo-fuzz-shell-XXXXXX").string();
+        const char* root = ::mkdtemp(root_template.data());
+        if (root == nullptr) give_up("cannot create a folder for the headless shell");
+        root_folder() = root;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(root_folder(), ignored);
+        });
+        auto platform = std::make_unique<fw::testing::headless_platform>(root);
+        backend = platform.get();
+        auto configuration = config::assemble_configuration();
+        if (!configuration) give_up(configuration.message());
+        auto framework = lib::framework_config(*configuration, platform->os());
+        auto built = lib::make_builder().build(std::move(framework), std::move(platform), {"/opt/zuvo/zuvo-desktop"});
+        if (!built) give_up(built.message());
+        app.emplace(std::move(*built));
+        if (auto set_up = lib::setup(handle()); !set_up) give_up(set_up.message());
+        if (main() == nullptr) give_up("set-up made no main window");
+    }
+
+    fw::app_handle handle() const { return app->handle(); }
+    fw::testing::headless_window* main() const { return backend->window_by_label("main"); }
+
+    // Forgets what earlier inputs did to the main window.
+    void forget_calls() const {
+        main()->navigations.clear();
+        main()->calls.clear();
+    }
+
+    // Aborts unless every navigation so far went to a page of the planner origin.
+    void require_planner_navigations_only(std::string_view input) const {
+        const std::string prefix = std::string(build::desktop_origin) + "/";
+        for (const auto& target : main()->navigations) {
+            if (target.starts_with(prefix)) continue;
+            std::fprintf(stderr, "navigation away from the planner: %s\ninput: %.*s\n", target.c_str(),
+                         static_cast<int>(input.size()), input.data());
+            std::abort();
+        }
+    }
+
+    static std::filesystem::path& root_folder() {
+        static std::filesystem::path folder;
+        return folder;
+    }
+
+    [[noreturn]] static void give_up(const std::string& why) {
+        std::fprintf(stderr, "headless shell: %s\n", why.c_str());
+        std::abort();
+    }
+};
+
+inline headless_app& shared_headless_app() {
+    static headless_app instance;
+    return instance;
+}
+
+}  // namespace zuvo::fuzzing
