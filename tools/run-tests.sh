@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: installs the packages, builds the release configuration
 # (build/), builds a test configuration against loopback origins (build-test/), and runs the unit
-# and end-to-end tests there with CTest.
+# and end-to-end tests there with CTest; then builds the fuzzers with clang and the sanitizers
+# (build-fuzz/) and gives each a short run over its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -14,3 +15,7 @@ cmake --build build -j"$jobs"
 bash tools/configure-loopback-build.sh build-test
 cmake --build build-test -j"$jobs"
 ctest --test-dir build-test --output-on-failure -j"$jobs" "$@"
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DZUVO_FUZZ=ON -DZUVO_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build-fuzz -j"$jobs" --target zuvo_fuzzers
+bash tests/fuzz/run-fuzzers.sh build-fuzz 20000
