@@ -26,15 +26,18 @@ struct keyfile_deleter {
     void operator()(GKeyFile* k) const { g_key_file_unref(k); }
 };
 
-// The Exec key's quoting: inside double quotes, ", `, $ and \ take a backslash; % is doubled.
+// The Exec key's quoting: a path with reserved characters goes in double quotes, inside which ",
+// `, $ and \ take a backslash; % is always doubled. A plain path stays unquoted, because the
+// generic xdg-open of desktops without an environment of their own cannot run a quoted program.
 std::string quote_exec_argument(const std::string& path) {
-    std::string quoted = "\"";
+    const bool reserved = path.find_first_of(" \t\n\"'\\><~|&;$*?#()`") != std::string::npos;
+    std::string quoted = reserved ? "\"" : "";
     for (char c : path) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted.push_back('\\');
+        if (reserved && (c == '"' || c == '`' || c == '$' || c == '\\')) quoted.push_back('\\');
         if (c == '%') quoted.push_back('%');
         quoted.push_back(c);
     }
-    return quoted + "\"";
+    return reserved ? quoted + "\"" : quoted;
 }
 
 result<void> save_keyfile(GKeyFile* file, const std::filesystem::path& path) {
