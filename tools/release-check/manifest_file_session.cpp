@@ -1,0 +1,66 @@
+#include "tools/release-check/manifest_file_session.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace zuvo::release_check {
+namespace {
+
+bool is_file_url(const std::string& url) { return url.starts_with("file:"); }
+
+class manifest_file_session final : public update::http_session {
+public:
+    manifest_file_session(std::filesystem::path manifest_file, std::unique_ptr<update::http_session> network)
+        : manifest_file_(std::move(manifest_file)), network_(std::move(network)) {}
+
+    result<http::response> get(const std::string& url, const http::get_options& options) override {
+        if (!is_file_url(url)) return network_->get(url, options);
+        std::ifstream in(manifest_file_, std::ios::binary);
+        if (!in) return fail("cannot read " + manifest_file_.string());
+        std::ostringstream content;
+        content << in.rdbuf();
+        http::response answer;
+        answer.status = 200;
+        answer.reason = "OK";
+        answer.body = content.str();
+        return answer;
+    }
+
+private:
+    std::filesystem::path manifest_file_;
+    std::unique_ptr<update::http_session> network_;
+};
+
+bool is_plain_path_byte(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
+           c == '.' || c == '_' || c == '~';
+}
+
+}  // namespace
+
+std::string manifest_file_url(const std::filesystem::path& manifest_file) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (const unsigned char c : std::filesystem::absolute(manifest_file).string()) {
+        if (is_plain_path_byte(c)) {
+            url += static_cast<char>(c);
+        } else {
+            url += '%';
+            url += hex[c >> 4];
+            url += hex[c & 0x0F];
+        }
+    }
+    return url;
+}
+
+update::session_factory manifest_file_sessions(std::filesystem::path manifest_file, update::session_factory network) {
+    return [manifest_file = std::move(manifest_file),
+            network = std::move(network)](const http::client_options& options) -> result<std::unique_ptr<update::http_session>> {
+        auto made = network(options);
+        if (!made) return made.failure();
+        return std::unique_ptr<update::http_session>(
+            std::make_unique<manifest_file_session>(manifest_file, std::move(*made)));
+    };
+}
+
+}  // namespace zuvo::release_check
