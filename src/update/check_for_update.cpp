@@ -58,7 +58,8 @@ result<std::optional<update_offer>> check_for_update(const update_settings& sett
     for (const auto& key : keys) {
         if (auto entry = entry_for_platform(*manifest, key)) {
             return std::optional<update_offer>(update_offer{settings.current_version, semver::to_string(manifest->version),
-                                                            std::move(entry->url), std::move(entry->signature), settings});
+                                                            std::move(entry->url), std::move(entry->signature), settings,
+                                                            key});
         }
     }
     return fail("the platform `" + keys.front() + "` was not found on the updater response");

@@ -15,6 +15,7 @@ struct update_offer {
     std::string package_url;
     std::string signature;        // Base64 of the minisign signature file
     update_settings settings;     // what downloading and installing need
+    std::string platform_key = {};  // the candidate platform key that yielded url and signature
 };
 
 inline constexpr const char* no_valid_manifest_message = "Could not fetch a valid release JSON from the remote";

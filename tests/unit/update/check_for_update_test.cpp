@@ -136,13 +136,13 @@ TEST(CheckForUpdate, ChoosesThePlatformEntry) {
     const std::string msi_only = R"({"version":"3.0.0","platforms":{"windows-x86_64-msi":{"url":"https://h/p.msi","signature":"bQ=="}}})";
     struct row {
         std::string body;
-        std::string expected;  // url and signature, or "error"
+        std::string expected;  // platform key, url and signature, or "error"
     };
     const row rows[] = {
-        {both, "https://h/nsis.exe bg=="},
-        {plain_only, "https://h/plain.exe cA=="},
+        {both, "windows-x86_64-nsis https://h/nsis.exe bg=="},
+        {plain_only, "windows-x86_64 https://h/plain.exe cA=="},
         {msi_only, "error"},
-        {manifest("3.0.0", "https://h/any.exe"), "https://h/any.exe c2ln"},
+        {manifest("3.0.0", "https://h/any.exe"), "windows-x86_64-nsis https://h/any.exe c2ln"},
     };
     for (const auto& r : rows) {
         scripted_http http;
@@ -153,7 +153,7 @@ TEST(CheckForUpdate, ChoosesThePlatformEntry) {
             continue;
         }
         ASSERT_TRUE(checked.ok() && *checked) << r.body;
-        EXPECT_EQ((*checked)->package_url + " " + (*checked)->signature, r.expected);
+        EXPECT_EQ((*checked)->platform_key + " " + (*checked)->package_url + " " + (*checked)->signature, r.expected);
         EXPECT_EQ((*checked)->current_version, "2.9.0");
     }
 }
