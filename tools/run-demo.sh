@@ -22,6 +22,16 @@ python3 tools/planner-stub/planner_stub.py --port 47813 \
   --cert build-demo/keys/cert.pem --key build-demo/keys/key.pem &
 stub=$!
 trap 'kill $stub 2>/dev/null || true' EXIT
+# The start-up page probes the planner at once; started before the stub listens, it would show
+# "You're offline" and wait for its next try.
+for _ in $(seq 100); do
+  if ! kill -0 "$stub" 2>/dev/null; then
+    echo "The planner stub did not start (is port 47813 in use?)." >&2
+    exit 1
+  fi
+  (exec 3<>/dev/tcp/127.0.0.1/47813) 2>/dev/null && break
+  sleep 0.1
+done
 echo "Planner stub on https://localhost:47813 (self-signed test certificate)."
 echo "Starting ZUVO Desktop; close its window to end the demo."
 ./build-demo/zuvo-desktop "$@"

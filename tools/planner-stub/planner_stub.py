@@ -11,6 +11,7 @@ look inside the real program's web view without a debugging protocol.
 import argparse
 import http.server
 import json
+import socket
 import ssl
 import threading
 import time
@@ -35,17 +36,27 @@ class PlannerStub:
     """The planner site on https://<host>:<port>, served from worker threads.
 
     `manifest_status` may be changed at any time: 200 serves the manifest, any
-    other status is answered as it is. `start` may follow `stop` to bring the
+    other status is answered as it is, and None closes the connection without
+    an answer (a probe that fails like an unreachable origin, yet is recorded
+    in `requests`). `start` may follow `stop` to bring the
     site back on the same port (an origin that comes back online).
 
     `requests` holds one dict per request: "method", "path", "query" (the raw
-    text after "?") and "headers" (names lower-cased). `reports` holds what the
+    text after "?"), "headers" (names lower-cased) and "time" (when it
+    arrived, in time.monotonic() seconds). `reports` holds what the
     pages posted: "page" (a unique id per loaded page), "path", "href",
     "search", "userAgent", "bridge" (the bridge object or None), "session"
     (all session storage entries, or the error text when storage is
     unavailable), "historyLength", "referrer"; the completion page adds
     "signin": {"stored", "returned", "token", "matches"}. Both lists only grow;
     their entries never change.
+
+    Requests also carry "scheme" ("https", or "http" for plain requests).
+    With `plain_http` set, a connection that does not open with a TLS
+    handshake is served as plain HTTP on the same port, so the planner host
+    can be shown over "http" too. `tls_server_names` lists the host name
+    (SNI) of every TLS handshake in order, also of those that then fail, so a
+    test can see that a client tried a host whose certificate it refuses.
     """
 
     def __init__(self, port, cert, key, host="127.0.0.1"):
@@ -54,7 +65,9 @@ class PlannerStub:
         self.cert = str(cert)
         self.key = str(key)
         self.manifest_status = 200
+        self.plain_http = False
         self.requests = []
+        self.tls_server_names = []
         self.reports = []
         self._changed = threading.Condition()
         self._jobs = {}  # page id -> snippets waiting to be fetched
@@ -66,6 +79,7 @@ class PlannerStub:
         """Binds the port and serves until `stop`; returns the stub itself."""
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(self.cert, self.key)
+        context.sni_callback = lambda ssl_socket, server_name, ssl_context: self._record_server_name(server_name)
         server = _TlsServer((self.host, self.port), _Handler, context, self)
         self.port = server.server_address[1]
         self._server = server
@@ -147,6 +161,11 @@ class PlannerStub:
         """Drops a snippet nobody fetched, so a page that shows up late does not run it."""
         self._jobs[page] = [job for job in self._jobs.get(page, []) if job["id"] != job_id]
 
+    def _record_server_name(self, server_name):
+        with self._changed:
+            self.tls_server_names.append(server_name)
+            self._changed.notify_all()
+
     def _record_request(self, request):
         with self._changed:
             self.requests.append(request)
@@ -183,7 +202,22 @@ class _TlsServer(http.server.ThreadingHTTPServer):
 
     def get_request(self):
         connection, address = super().get_request()
-        return self.context.wrap_socket(connection, server_side=True, do_handshake_on_connect=False), address
+        if self.stub.plain_http:
+            return connection, address  # told apart from TLS in finish_request, in the connection's thread
+        return self._secure(connection), address
+
+    def finish_request(self, request, client_address):
+        if isinstance(request, ssl.SSLSocket) or _opens_plain_http(request):
+            super().finish_request(request, client_address)
+            return
+        secured = self._secure(request)
+        try:
+            super().finish_request(secured, client_address)
+        finally:
+            self.shutdown_request(secured)
+
+    def _secure(self, connection):
+        return self.context.wrap_socket(connection, server_side=True, do_handshake_on_connect=False)
 
     def handle_error(self, request, client_address):
         """Drops failed connections quietly: clients that close early are normal here."""
@@ -213,9 +247,11 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         body = self._read_body()
         stub._record_request({
             "method": self.command,
+            "scheme": "https" if isinstance(self.connection, ssl.SSLSocket) else "http",
             "path": path,
             "query": query,
             "headers": {name.lower(): value for name, value in self.headers.items()},
+            "time": time.monotonic(),
         })
         params = dict(urllib.parse.parse_qsl(query, keep_blank_values=True))
         if path in (REPORT_PATH, RESULT_PATH) and self.command == "POST":
@@ -257,7 +293,9 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         return self.rfile.read(length) if length else b""
 
     def _send_manifest(self, status):
-        if status == 200:
+        if status is None:
+            self.close_connection = True  # nothing is sent; the client sees the connection end
+        elif status == 200:
             self._send(200, json.dumps(planner_pages.manifest()), "application/manifest+json")
         else:
             self._send(status, f"status {status}\n", "text/plain; charset=utf-8")
@@ -272,6 +310,21 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         if self.command != "HEAD":
             self.wfile.write(data)
+
+
+TLS_HANDSHAKE_RECORD = 0x16
+FIRST_BYTE_TIMEOUT_S = 10
+
+
+def _opens_plain_http(connection):
+    """True when the client's first byte is not a TLS handshake record (it speaks plain HTTP)."""
+    connection.settimeout(FIRST_BYTE_TIMEOUT_S)
+    try:
+        first = connection.recv(1, socket.MSG_PEEK)
+    except OSError:
+        first = b""
+    connection.settimeout(None)
+    return bool(first) and first[0] != TLS_HANDSHAKE_RECORD
 
 
 def main():

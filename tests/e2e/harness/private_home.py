@@ -23,6 +23,7 @@ RECORDED_TYPES = (
     "x-scheme-handler/https",
     "x-scheme-handler/mailto",
     "x-scheme-handler/tel",
+    "x-scheme-handler/about",
     "text/html",
 )
 
