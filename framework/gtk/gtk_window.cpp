@@ -1,8 +1,12 @@
 #include "framework/gtk/gtk_window.h"
 
+#include "framework/gtk/command_channel.h"
+
+#include <gdk/gdkx.h>
 #include <jsc/jsc.h>
 
 #include <cmath>
+#include <optional>
 
 namespace zuvo::fw::gtk {
 
@@ -12,12 +16,73 @@ result<void> gone() { return fail("the window has been closed"); }
 
 int scale_of(GtkWidget* widget) { return widget ? gtk_widget_get_scale_factor(widget) : 1; }
 
+// GTK sends a move or resize of a shown window to the window manager only at its next layout pass,
+// while a maximise or full-screen request goes out at once. Sending the pending geometry first
+// makes it the normal geometry the window manager returns to when that state ends.
+void send_pending_geometry(GtkWidget* window) { gtk_container_check_resize(GTK_CONTAINER(window)); }
+
+// The window manager's frame, border included, read from the frame window itself (the ancestor
+// that is a child of the root window), in X pixels. GTK instead subtracts the frame extents the
+// window manager publishes from the client's position, which gives in-between answers while the
+// window manager rebuilds the frame, as it does when maximising.
+std::optional<GdkRectangle> x11_frame(GtkWidget* widget) {
+    GdkWindow* window = gtk_widget_get_window(widget);
+    if (!window || !GDK_IS_X11_WINDOW(window)) return std::nullopt;
+    GdkDisplay* display = gdk_window_get_display(window);
+    Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+    Window current = GDK_WINDOW_XID(window);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    bool top_found = false;
+    gdk_x11_display_error_trap_push(display);
+    while (XQueryTree(xdisplay, current, &root, &parent, &children, &count)) {
+        if (children) XFree(children);
+        if (parent == root || parent == None) {
+            top_found = true;
+            break;
+        }
+        current = parent;
+    }
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    const bool measured = top_found && XGetGeometry(xdisplay, current, &root, &x, &y, &width, &height, &border, &depth);
+    if (gdk_x11_display_error_trap_pop(display) != 0 || !measured) return std::nullopt;
+    return GdkRectangle{x, y, static_cast<int>(width + 2 * border), static_cast<int>(height + 2 * border)};
+}
+
+// Whether the frame covers its monitor's work area (maximised) or the whole monitor (full-screen):
+// the window manager has finished the change. Without a frame to measure, the state alone counts.
+bool frame_fills_monitor(GtkWidget* widget, bool whole_monitor) {
+    auto frame = x11_frame(widget);
+    if (!frame) return true;
+    GdkWindow* window = gtk_widget_get_window(widget);
+    GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(window), window);
+    if (!monitor) return true;
+    GdkRectangle area{};
+    if (whole_monitor)
+        gdk_monitor_get_geometry(monitor, &area);
+    else
+        gdk_monitor_get_workarea(monitor, &area);
+    const int scale = gdk_monitor_get_scale_factor(monitor);
+    return frame->x == area.x * scale && frame->y == area.y * scale && frame->width == area.width * scale &&
+           frame->height == area.height * scale;
+}
+
+// WebKitGTK reports only the Meta modifier as a key event's metaKey, so the Super (Windows) key
+// would stay invisible to page scripts; pages see it as Meta, as on other platforms.
+gboolean super_as_meta_cb(GtkWidget*, GdkEventKey* event, gpointer) {
+    if (event->state & GDK_SUPER_MASK) event->state = static_cast<GdkModifierType>(event->state | GDK_META_MASK);
+    return FALSE;
+}
+
 }  // namespace
 
 gtk_window::gtk_window(window_options options, window_host& host, WebKitWebContext* context)
     : options_(std::move(options)), host_(host), context_(context) {}
 
 gtk_window::~gtk_window() {
+    if (answer_timeout_) g_source_remove(answer_timeout_);
     if (content_) {
         g_signal_handlers_disconnect_by_data(content_, this);
         g_object_unref(content_);
@@ -31,6 +96,7 @@ gtk_window::~gtk_window() {
 
 result<void> gtk_window::open(const std::string& icon_png) {
     content_ = webkit_user_content_manager_new();
+    if (!install_command_channel(content_)) return fail("cannot register the command channel");
     for (const auto& source : options_.init_scripts) {
         WebKitUserScript* script =
             webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -38,8 +104,6 @@ result<void> gtk_window::open(const std::string& icon_png) {
         webkit_user_content_manager_add_script(content_, script);
         webkit_user_script_unref(script);
     }
-    if (!webkit_user_content_manager_register_script_message_handler_with_reply(content_, "zuvo", nullptr))
-        return fail("cannot register the command channel");
 
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_user_agent(settings, options_.user_agent.c_str());
@@ -86,12 +150,56 @@ void gtk_window::connect_signals() {
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy_cb), this);
     g_signal_connect(view_, "create", G_CALLBACK(on_create_cb), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed_cb), this);
+    g_signal_connect(view_, "key-press-event", G_CALLBACK(super_as_meta_cb), nullptr);
+    g_signal_connect(view_, "key-release-event", G_CALLBACK(super_as_meta_cb), nullptr);
     g_signal_connect(content_, "script-message-with-reply-received::zuvo", G_CALLBACK(on_command_cb), this);
 }
 
 result<void> gtk_window::alive() const {
     if (destroyed_ || !window_) return gone();
     return {};
+}
+
+// The window manager carries out the program's own moves, resizes and state changes later, with
+// configure events that may pass through in-between positions (its own placement of a new window,
+// the frame changing as it maximises). Those are not the user moving the window, so until the
+// window shows what was asked, or a second has passed for a request the window manager adjusted
+// or refused, configure events only update the last known geometry.
+void gtk_window::await_answer() {
+    if (answer_timeout_) g_source_remove(answer_timeout_);
+    answer_timeout_ = g_timeout_add(1000, on_answer_timeout_cb, this);
+}
+
+bool gtk_window::request_answered() const {
+    const bool maximized = (state_ & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    const bool fullscreen = (state_ & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+    if (awaited_.maximized && *awaited_.maximized != maximized) return false;
+    if (awaited_.fullscreen && *awaited_.fullscreen != fullscreen) return false;
+    // A maximised or full-screen window does not show its normal geometry.
+    if (maximized || fullscreen) return frame_fills_monitor(window_, fullscreen);
+    auto position = outer_position();
+    if (awaited_.position && (!position || *position != *awaited_.position)) return false;
+    auto size = inner_size();
+    return !awaited_.size || (size && *size == *awaited_.size);
+}
+
+void gtk_window::take_current_geometry() {
+    if (auto position = outer_position()) last_position_ = *position;
+    if (auto size = inner_size()) last_size_ = *size;
+}
+
+void gtk_window::end_waiting() {
+    if (answer_timeout_) g_source_remove(answer_timeout_);
+    answer_timeout_ = 0;
+    awaited_ = {};
+    take_current_geometry();
+}
+
+gboolean gtk_window::on_answer_timeout_cb(gpointer self) {
+    auto* w = static_cast<gtk_window*>(self);
+    w->answer_timeout_ = 0;  // this source ends when the callback returns
+    w->end_waiting();
+    return G_SOURCE_REMOVE;
 }
 
 // ---- signal callbacks ----
@@ -113,6 +221,13 @@ void gtk_window::on_destroy_cb(GtkWidget*, gpointer self) {
 
 gboolean gtk_window::on_configure_cb(GtkWidget*, GdkEventConfigure*, gpointer self) {
     auto* w = static_cast<gtk_window*>(self);
+    if (w->answer_timeout_) {
+        if (w->request_answered())
+            w->end_waiting();
+        else
+            w->take_current_geometry();
+        return FALSE;
+    }
     auto position = w->outer_position();
     if (position && *position != w->last_position_) {
         w->last_position_ = *position;
@@ -127,7 +242,9 @@ gboolean gtk_window::on_configure_cb(GtkWidget*, GdkEventConfigure*, gpointer se
 }
 
 gboolean gtk_window::on_window_state_cb(GtkWidget*, GdkEventWindowState* event, gpointer self) {
-    static_cast<gtk_window*>(self)->state_ = event->new_window_state;
+    auto* w = static_cast<gtk_window*>(self);
+    w->state_ = event->new_window_state;
+    if (w->answer_timeout_ && w->request_answered()) w->end_waiting();
     return FALSE;
 }
 
@@ -165,7 +282,14 @@ gboolean gtk_window::on_decide_policy_cb(WebKitWebView*, WebKitPolicyDecision* d
     return TRUE;
 }
 
-GtkWidget* gtk_window::on_create_cb(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+// window.open comes here without a new-window policy decision first; a request that had one was
+// refused there and never arrives. Either way the hook decides and no web view is made.
+GtkWidget* gtk_window::on_create_cb(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
+    auto* w = static_cast<gtk_window*>(self);
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (w->options_.on_new_window) w->options_.on_new_window(uri ? uri : "", window_features{});
+    return nullptr;
+}
 
 void gtk_window::on_load_changed_cb(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
     auto* w = static_cast<gtk_window*>(self);
@@ -245,12 +369,17 @@ result<void> gtk_window::unminimize() {
 }
 result<void> gtk_window::maximize() {
     if (auto a = alive(); !a) return a;
+    send_pending_geometry(window_);
     gtk_window_maximize(GTK_WINDOW(window_));
+    awaited_.maximized = true;
+    await_answer();
     return {};
 }
 result<void> gtk_window::unmaximize() {
     if (auto a = alive(); !a) return a;
     gtk_window_unmaximize(GTK_WINDOW(window_));
+    awaited_.maximized = false;
+    await_answer();
     return {};
 }
 result<void> gtk_window::set_fullscreen(bool on) {
@@ -259,6 +388,8 @@ result<void> gtk_window::set_fullscreen(bool on) {
         gtk_window_fullscreen(GTK_WINDOW(window_));
     else
         gtk_window_unfullscreen(GTK_WINDOW(window_));
+    awaited_.fullscreen = on;
+    await_answer();
     return {};
 }
 result<void> gtk_window::set_decorations(bool on) {
@@ -313,12 +444,16 @@ result<physical_size> gtk_window::inner_size() const {
 result<void> gtk_window::set_inner_size(physical_size size) {
     if (auto a = alive(); !a) return a;
     const int scale = scale_of(window_);
-    gtk_window_resize(GTK_WINDOW(window_), std::max(1, static_cast<int>(size.width) / scale),
-                      std::max(1, static_cast<int>(size.height) / scale));
+    const int width = std::max(1, static_cast<int>(size.width) / scale);
+    const int height = std::max(1, static_cast<int>(size.height) / scale);
+    gtk_window_resize(GTK_WINDOW(window_), width, height);
+    awaited_.size = physical_size{static_cast<std::uint32_t>(width * scale), static_cast<std::uint32_t>(height * scale)};
+    await_answer();
     return {};
 }
 result<physical_position> gtk_window::outer_position() const {
     if (auto a = alive(); !a) return a.failure();
+    if (auto frame = x11_frame(window_)) return physical_position{frame->x, frame->y};
     int x = 0, y = 0;
     gtk_window_get_position(GTK_WINDOW(window_), &x, &y);
     const int scale = scale_of(window_);
@@ -328,6 +463,8 @@ result<void> gtk_window::set_outer_position(physical_position position) {
     if (auto a = alive(); !a) return a;
     const int scale = scale_of(window_);
     gtk_window_move(GTK_WINDOW(window_), position.x / scale, position.y / scale);
+    awaited_.position = physical_position{position.x / scale * scale, position.y / scale * scale};
+    await_answer();
     return {};
 }
 result<double> gtk_window::scale_factor() const {

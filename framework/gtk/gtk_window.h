@@ -4,6 +4,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <optional>
+
 #include "framework/platform.h"
 
 namespace zuvo::fw::gtk {
@@ -52,6 +54,12 @@ public:
 private:
     void connect_signals();
     result<void> alive() const;
+    // Waiting for the window manager to answer the program's own geometry and state requests.
+    void await_answer();
+    bool request_answered() const;
+    void take_current_geometry();
+    void end_waiting();
+    static gboolean on_answer_timeout_cb(gpointer self);
 
     static gboolean on_delete_cb(GtkWidget*, GdkEvent*, gpointer self);
     static void on_destroy_cb(GtkWidget*, gpointer self);
@@ -74,6 +82,16 @@ private:
     GdkWindowState state_ = GdkWindowState(0);
     physical_position last_position_{INT32_MIN, INT32_MIN};
     physical_size last_size_;
+    // What the program last asked for and the window does not show yet; while the timeout source
+    // runs, configure events are the window manager's answers and raise no moved or resized event.
+    struct awaited_geometry {
+        std::optional<physical_position> position;
+        std::optional<physical_size> size;
+        std::optional<bool> maximized;
+        std::optional<bool> fullscreen;
+    };
+    awaited_geometry awaited_;
+    guint answer_timeout_ = 0;
     bool destroyed_ = false;
 };
 

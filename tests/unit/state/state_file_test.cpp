@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include "state_run.h"
 
 namespace {
 
 using zuvo::state::parse_window_state;
+using zuvo::state::read_state_file;
 using zuvo::state::record_cache;
 using zuvo::state::serialize_window_state;
 using zuvo::state::window_record;
@@ -89,6 +93,24 @@ TEST(WindowStateReader, RefusesTheWholeFileForAnyBadContent) {
         main_file(record_members()).substr(0, 40),
     };
     for (const auto& text : rows) EXPECT_FALSE(parse_window_state(text).ok()) << text;
+}
+
+TEST(WindowStateReader, RefusesTheWrittenFileCutAtAnyByte) {
+    const window_record negative{1320, 860, -1920, -7, 2147483647, -2147483647 - 1, true, true, false, true};
+    zuvo::state::testing::state_root root;
+    const auto file = root.path() / "state.json";
+    for (const auto& saved : {standard_record, negative}) {
+        const std::string whole = serialize_window_state({{"main", saved}});
+        ASSERT_EQ(std::count(whole.begin(), whole.end(), '\n'), 13) << whole;
+        for (std::size_t length = 0; length < whole.size(); ++length) {
+            zuvo::state::testing::write_bytes(file, whole.substr(0, length));
+            EXPECT_FALSE(read_state_file(file).ok()) << whole.substr(0, length);
+        }
+        zuvo::state::testing::write_bytes(file, whole);
+        auto read_back = read_state_file(file);
+        ASSERT_TRUE(read_back.ok()) << read_back.message();
+        EXPECT_EQ(*read_back, (record_cache{{"main", saved}}));
+    }
 }
 
 TEST(WindowStateWriter, WritesTheFixedLayout) {

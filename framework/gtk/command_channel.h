@@ -1,0 +1,16 @@
+#pragma once
+// The page side of the command channel: window.webkit.messageHandlers.zuvo.postMessage in the
+// top frame of every page, and in no frame inside it.
+#include <webkit2/webkit2.h>
+
+namespace zuvo::fw::gtk {
+
+inline constexpr const char* command_channel_name = "zuvo";
+
+// Registers the channel's message handler and the two top-frame scripts that carry calls to it.
+// The handler lives in a script world of its own that only the relay script enters, so a frame
+// inside a page, whose address is not the page's, cannot reach the host. Add this before any
+// script that calls the channel.
+bool install_command_channel(WebKitUserContentManager* content);
+
+}  // namespace zuvo::fw::gtk

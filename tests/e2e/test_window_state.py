@@ -1,0 +1,268 @@
+"""The window comes back where and as the user left it.
+
+Each test drives the real window under openbox: moves and resizes go to the
+window manager (a title-bar drag, a size request it carries out), maximising
+is the title bar's double click, and what the window system shows is read
+back with xwininfo/xprop. The state file is
+<XDG_CONFIG_HOME>/com.zuvojourneys.app/.window-state.json: the outer (frame)
+top-left corner and the inner size, in screen pixels.
+"""
+
+import json
+import os
+import signal
+
+import pytest
+
+from harness import x_windows
+from harness.waiting import wait_until
+
+BUILT_IN_SIZE = (1320, 860)
+MAXIMISED = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
+SETTLE_TIMEOUT_S = 15
+
+
+def state_file(home):
+    return home.config_home / "com.zuvojourneys.app" / ".window-state.json"
+
+
+def record(width, height, x, y, prev_x=0, prev_y=0, maximized=False):
+    return {"width": width, "height": height, "x": x, "y": y, "prev_x": prev_x, "prev_y": prev_y,
+            "maximized": maximized, "visible": True, "decorated": True, "fullscreen": False}
+
+
+def state_text(main_record):
+    # The saved layout: two-space indentation, ": " after names, no line break at the end.
+    return json.dumps({"main": main_record}, indent=2)
+
+
+def write_state(home, text):
+    path = state_file(home)
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_bytes(text.encode("utf-8") if isinstance(text, str) else text)
+
+
+def saved_record(home):
+    """The main record of the state file, after checking the file has the saved layout."""
+    text = state_file(home).read_text(encoding="utf-8")
+    content = json.loads(text)
+    assert text == state_text(content["main"]) and list(content) == ["main"], text
+    return content["main"]
+
+
+def placement(geometry):
+    return (geometry.x, geometry.y, geometry.width, geometry.height)
+
+
+def wait_geometry(run, window, wanted, what):
+    """The window's geometry once `wanted(geometry, states)` holds."""
+    def settled():
+        geometry = run.geometry(window)
+        return geometry if wanted(geometry, run.states(window)) else None
+    try:
+        return wait_until(settled, SETTLE_TIMEOUT_S, what)
+    except TimeoutError as timeout:
+        raise AssertionError(f"{timeout}; the window is at {run.geometry(window)}, "
+                             f"states {run.states(window)}") from None
+
+
+def wait_placement(run, window, expected):
+    return wait_geometry(run, window, lambda g, states: placement(g) == expected and not states & MAXIMISED,
+                         f"the window at {expected}")
+
+
+def wait_maximised(run, window):
+    return wait_geometry(run, window, lambda g, states: MAXIMISED <= states, "a maximised window")
+
+
+def start_window(app):
+    run = app.start()
+    return run, run.wait_window()
+
+
+def close_and_wait(run, window):
+    run.close(window)
+    try:
+        code = run.wait()
+    except TimeoutError as timeout:
+        run.screenshot("/tmp/e2ek/hang.png")
+        info = x_windows.run_tool(run.display, "xdotool", "getactivewindow", "getmouselocation", check=False)
+        info += x_windows.run_tool(run.display, "xprop", "-id", str(window), "WM_STATE", "_NET_WM_STATE", "WM_PROTOCOLS", check=False)
+        raise AssertionError(f"{timeout}; its windows: {run.window_ids()}; {info} stderr: {run.stderr_text()}") from None
+    assert code == 0, run.stderr_text()
+
+
+def title_bar_point(geometry):
+    """A point on the frame's title bar, away from its buttons."""
+    return geometry.inner_x + geometry.width // 3, geometry.inner_y - max(geometry.frame[2] // 2, 1)
+
+
+def drag_title_bar(run, window, dx, dy):
+    """Moves the window the way a user does: the window manager follows a drag of its title bar.
+
+    The button is released once the frame has followed the pointer all the way.
+    """
+    x_windows.activate(run.display, window)
+    start = run.geometry(window)
+    x, y = title_bar_point(start)
+    x_windows.run_tool(run.display, "xdotool", "mousemove", str(x), str(y), "mousedown", "1")
+    try:
+        for step in range(1, 5):
+            x_windows.run_tool(run.display, "xdotool", "mousemove", str(x + dx * step // 4), str(y + dy * step // 4),
+                               "sleep", "0.05")
+        wait_geometry(run, window, lambda g, _: (g.x, g.y) == (start.x + dx, start.y + dy), "the frame to follow")
+    finally:
+        x_windows.run_tool(run.display, "xdotool", "mouseup", "1")
+
+
+def request_size(run, window, width, height):
+    """Asks for a new inner size; the window manager carries it out."""
+    x_windows.run_tool(run.display, "xdotool", "windowsize", str(window), str(width), str(height))
+
+
+def request_move(run, window, x, y):
+    """Asks for the frame's top-left corner at (x, y); the window manager carries it out."""
+    x_windows.run_tool(run.display, "xdotool", "windowmove", str(window), str(x), str(y))
+
+
+def toggle_maximised(run, window):
+    """Double-clicks the title bar: openbox maximises a normal window and restores a maximised one."""
+    x_windows.activate(run.display, window)
+    x, y = title_bar_point(run.geometry(window))
+    x_windows.run_tool(run.display, "xdotool", "mousemove", str(x), str(y), "click", "--repeat", "2",
+                       "--delay", "80", "1")
+
+
+def inside_screen(geometry, width, height):
+    left, right, top, bottom = geometry.frame
+    return (geometry.x >= 0 and geometry.y >= 0 and geometry.x + left + geometry.width + right <= width
+            and geometry.y + top + geometry.height + bottom <= height)
+
+
+def test_moved_and_resized_window_reopens_at_the_same_place_and_size(app, stub, home):
+    run, window = start_window(app)
+    wait_geometry(run, window, lambda g, _: (g.width, g.height) == BUILT_IN_SIZE, "the built-in size")
+
+    request_size(run, window, 1012, 688)
+    resized = wait_geometry(run, window, lambda g, _: (g.width, g.height) == (1012, 688), "the new size")
+    drag_title_bar(run, window, 237, 151)
+    left = wait_placement(run, window, (resized.x + 237, resized.y + 151, 1012, 688))
+    close_and_wait(run, window)
+
+    saved = saved_record(home)
+    assert (saved["x"], saved["y"], saved["width"], saved["height"]) == placement(left)
+    assert (saved["maximized"], saved["visible"], saved["decorated"], saved["fullscreen"]) == (False, True, True, False)
+
+    run, window = start_window(app)
+    wait_placement(run, window, placement(left))
+    close_and_wait(run, window)
+    assert saved_record(home) | {"prev_x": 0, "prev_y": 0} == saved | {"prev_x": 0, "prev_y": 0}
+
+
+def test_window_closed_maximised_reopens_maximised_and_unmaximises_to_its_old_place(app, stub, home, tmp_path):
+    run, window = start_window(app)
+    request_size(run, window, 1000, 700)
+    request_move(run, window, 300, 200)
+    wait_placement(run, window, (300, 200, 1000, 700))
+    toggle_maximised(run, window)
+    wait_maximised(run, window)
+    close_and_wait(run, window)
+
+    saved = saved_record(home)
+    assert saved["maximized"] is True
+    # The normal size, and the place it had before maximising moved it to the corner.
+    assert (saved["width"], saved["height"], saved["prev_x"], saved["prev_y"]) == (1000, 700, 300, 200)
+    assert (saved["x"], saved["y"]) == (0, 0)
+
+    # Closed again while still maximised: what it returns to is kept.
+    run, window = start_window(app)
+    wait_maximised(run, window)
+    close_and_wait(run, window)
+    assert saved_record(home) == saved
+
+    run, window = start_window(app)
+    maximised = wait_maximised(run, window)
+    assert (maximised.x, maximised.y) == (0, 0)
+    run.screenshot(tmp_path / "maximised.png")
+    toggle_maximised(run, window)
+    wait_placement(run, window, (300, 200, 1000, 700))
+    run.screenshot(tmp_path / "unmaximised.png")
+    close_and_wait(run, window)
+    assert saved_record(home) | {"prev_x": 0, "prev_y": 0} == record(1000, 700, 300, 200)
+
+
+@pytest.mark.parametrize("maximized", [False, True], ids=["normal", "maximised"])
+def test_position_on_no_monitor_is_not_applied_but_the_rest_is(app, stub, home, maximized):
+    write_state(home, state_text(record(1000, 700, 2500, 1500, 2600, 1400, maximized=maximized)))
+    run, window = start_window(app)
+    if maximized:
+        wait_maximised(run, window)
+        toggle_maximised(run, window)
+    placed = wait_geometry(run, window, lambda g, states: (g.width, g.height) == (1000, 700) and not states & MAXIMISED,
+                           "the saved size")
+    assert inside_screen(placed, 1920, 1080), placed
+
+
+def test_window_left_beyond_a_smaller_screen_gets_its_size_but_a_place_on_screen(app, stub, home, start_display):
+    run, window = start_window(app)
+    request_size(run, window, 900, 640)
+    request_move(run, window, 1200, 300)
+    wait_placement(run, window, (1200, 300, 900, 640))
+    close_and_wait(run, window)
+
+    small = start_display(1024, 768)
+    run = app.start(display=small)
+    window = run.wait_window()
+    placed = wait_geometry(run, window, lambda g, _: (g.width, g.height) == (900, 640), "the saved size")
+    assert inside_screen(placed, 1024, 768), placed
+
+
+def test_window_whose_top_left_is_off_screen_but_another_corner_on_it_is_placed_there(app, stub, home):
+    write_state(home, state_text(record(1000, 700, -300, -120)))
+    run, window = start_window(app)
+    wait_placement(run, window, (-300, -120, 1000, 700))
+
+
+GOOD = record(1000, 700, 300, 200, 12, 34)
+GOOD_TEXT = state_text(GOOD)
+CORRUPT_FILES = [
+    pytest.param(state_text({k: v for k, v in GOOD.items() if k != "fullscreen"}), id="missing-key"),
+    pytest.param(GOOD_TEXT + "\n}", id="trailing-garbage"),
+    pytest.param(state_text(GOOD | {"width": -1000}), id="negative-width"),
+    pytest.param(state_text(GOOD | {"height": 700.5}), id="fractional-height"),
+    pytest.param(GOOD_TEXT[:-1], id="truncated-before-last-brace"),
+    pytest.param(GOOD_TEXT[:GOOD_TEXT.index('"fullscreen"')], id="truncated-at-a-line"),
+    pytest.param(GOOD_TEXT[:GOOD_TEXT.index("700") + 1], id="truncated-in-a-number"),
+]
+
+
+@pytest.mark.parametrize("corrupt", CORRUPT_FILES)
+def test_corrupt_state_file_is_ignored_kept_during_the_run_and_replaced_at_exit(app, stub, home, corrupt):
+    write_state(home, corrupt)
+    run, window = start_window(app)
+    opened = wait_geometry(run, window, lambda g, _: (g.width, g.height) == BUILT_IN_SIZE, "the built-in size")
+    assert (opened.x, opened.y) != (GOOD["x"], GOOD["y"])
+    request_move(run, window, 150, 90)
+    wait_placement(run, window, (150, 90) + BUILT_IN_SIZE)
+    assert state_file(home).read_text(encoding="utf-8") == corrupt
+    close_and_wait(run, window)
+
+    saved = saved_record(home)
+    assert (saved["x"], saved["y"], saved["width"], saved["height"]) == (150, 90) + BUILT_IN_SIZE
+    assert not saved["maximized"]
+
+
+def test_killed_program_leaves_the_previous_file_byte_for_byte(app, stub, home):
+    # A valid file in another layout than the program writes: any rewrite would show.
+    before = json.dumps({"main": record(1000, 700, 300, 200)}).encode("utf-8") + b"\n"
+    write_state(home, before)
+    run, window = start_window(app)
+    wait_placement(run, window, (300, 200, 1000, 700))
+    request_size(run, window, 900, 650)
+    request_move(run, window, 420, 260)
+    wait_placement(run, window, (420, 260, 900, 650))
+
+    os.kill(run.pid, signal.SIGKILL)
+    assert run.wait() == -signal.SIGKILL
+    assert state_file(home).read_bytes() == before
+    assert sorted(p.name for p in state_file(home).parent.iterdir()) == [".window-state.json"]
