@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake pkg-config clang libclang-rt-14-dev
-  libgtk-3-dev libwebkit2gtk-4.1-dev glib-networking
+  libgtk-3-dev libx11-dev libwebkit2gtk-4.1-dev glib-networking
   libcurl4-openssl-dev libsodium-dev libzip-dev libbrotli-dev brotli
   libicu-dev nlohmann-json3-dev libgtest-dev libgmock-dev googletest
   # end-to-end tests and demo

@@ -101,8 +101,8 @@ zuvo::result<url_pattern> url_pattern::compile(const url_pattern_init& raw_init,
         {url_component::search, *init.search, canonicalize_search, default_pattern_options},
         {url_component::hash, *init.hash, canonicalize_hash, default_pattern_options},
     };
-    for (const auto& spec : rest) {
-        if (auto compiled = compile_into(spec.component, spec.text, spec.encode, spec.options); !compiled) {
+    for (const auto& part : rest) {
+        if (auto compiled = compile_into(part.component, part.text, part.encode, part.options); !compiled) {
             return compiled.failure();
         }
     }

@@ -54,15 +54,15 @@ int main(int argc, char** argv) {
                "namespace zuvo::config {\nnamespace {\n";
         std::vector<std::pair<std::string, std::size_t>> entries;
         for (int i = 4; i < argc; ++i) {
-            const std::string spec = argv[i];
-            const auto eq = spec.find('=');
-            if (eq == std::string::npos) throw std::runtime_error("expected KEY=FILE, got " + spec);
-            std::string bytes = read_file(spec.substr(eq + 1));
+            const std::string entry_text = argv[i];
+            const auto eq = entry_text.find('=');
+            if (eq == std::string::npos) throw std::runtime_error("expected KEY=FILE, got " + entry_text);
+            std::string bytes = read_file(entry_text.substr(eq + 1));
             if (compress) bytes = brotli_compress(bytes);
             out << "const unsigned char data_" << entries.size() << "[] = {\n";
             write_bytes(out, bytes);
             out << "};\n";
-            entries.emplace_back(spec.substr(0, eq), bytes.size());
+            entries.emplace_back(entry_text.substr(0, eq), bytes.size());
         }
         out << "}  // namespace\n\nextern const packed_file " << symbol << "[] = {\n";
         for (std::size_t i = 0; i < entries.size(); ++i)
