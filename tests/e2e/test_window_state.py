@@ -1,9 +1,9 @@
 """The window comes back where and as the user left it.
 
-Each test drives the real window under openbox: moves and resizes go to the
-window manager (a title-bar drag, a size request it carries out), maximising
-is the title bar's double click, and what the window system shows is read
-back with xwininfo/xprop. The state file is
+Each test drives the real window under openbox: a move is a drag of the title
+bar or a request the window manager carries out, as is a resize; maximising
+and restoring are the title bar's double click; what the window system shows
+is read back with xwininfo/xprop. The state file is
 <XDG_CONFIG_HOME>/com.zuvojourneys.app/.window-state.json: the outer (frame)
 top-left corner and the inner size, in screen pixels.
 """
@@ -85,10 +85,7 @@ def close_and_wait(run, window):
     try:
         code = run.wait()
     except TimeoutError as timeout:
-        run.screenshot("/tmp/e2ek/hang.png")
-        info = x_windows.run_tool(run.display, "xdotool", "getactivewindow", "getmouselocation", check=False)
-        info += x_windows.run_tool(run.display, "xprop", "-id", str(window), "WM_STATE", "_NET_WM_STATE", "WM_PROTOCOLS", check=False)
-        raise AssertionError(f"{timeout}; its windows: {run.window_ids()}; {info} stderr: {run.stderr_text()}") from None
+        raise AssertionError(f"{timeout}; its windows: {run.window_ids()}; stderr: {run.stderr_text()}") from None
     assert code == 0, run.stderr_text()
 
 
@@ -110,7 +107,8 @@ def drag_title_bar(run, window, dx, dy):
         for step in range(1, 5):
             x_windows.run_tool(run.display, "xdotool", "mousemove", str(x + dx * step // 4), str(y + dy * step // 4),
                                "sleep", "0.05")
-        wait_geometry(run, window, lambda g, _: (g.x, g.y) == (start.x + dx, start.y + dy), "the frame to follow")
+        return wait_geometry(run, window, lambda g, _: (g.x, g.y) == (start.x + dx, start.y + dy),
+                             "the frame to follow the pointer")
     finally:
         x_windows.run_tool(run.display, "xdotool", "mouseup", "1")
 

@@ -177,6 +177,9 @@ class ProgramLauncher:
             "DBUS_SESSION_BUS_ADDRESS": self._bus.address,
             "GDK_BACKEND": "x11",
             "NO_AT_BRIDGE": "1",  # no accessibility bus in the test session
+            # Nor for the web engine, which finds the bus on its own: starting the accessibility
+            # registry on the private session bus can stall its page process for 25 s.
+            "WEBKIT_A11Y_BUS_ADDRESS": "unix:path=/nonexistent",
         })
         env.update(env_extra or {})
         return env

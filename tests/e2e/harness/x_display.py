@@ -79,6 +79,10 @@ class VirtualDisplay:
             ["openbox", "--sm-disable"], env=env,
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         wait_until(self._window_manager_ready, timeout, f"openbox on {self.name}")
+        # The first key typed through XTEST makes the server give the core keyboard the XTEST
+        # device's key map; openbox then reloads its key bindings and drops the key being pressed
+        # (a first Alt+F4 would be lost). A harmless key now gets that over with before any test.
+        subprocess.run(["xdotool", "key", "shift"], env=self.env(), capture_output=True, timeout=timeout)
 
     def _window_manager_ready(self):
         if self._openbox.poll() is not None:
