@@ -175,7 +175,8 @@ bool gtk_window::request_answered() const {
     const bool fullscreen = (state_ & GDK_WINDOW_STATE_FULLSCREEN) != 0;
     if (awaited_.maximized && *awaited_.maximized != maximized) return false;
     if (awaited_.fullscreen && *awaited_.fullscreen != fullscreen) return false;
-    // A maximised or full-screen window does not show its normal geometry.
+    // A maximised or full-screen window does not show its normal geometry; it has settled once
+    // its frame fills the monitor.
     if (maximized || fullscreen) return frame_fills_monitor(window_, fullscreen);
     auto position = outer_position();
     if (awaited_.position && (!position || *position != *awaited_.position)) return false;
