@@ -1,5 +1,7 @@
 #include "framework/local_assets.h"
 
+#include "support/url/percent_encode.h"
+
 #include <vector>
 
 namespace zuvo::fw {
@@ -10,26 +12,6 @@ std::string local_asset_url(std::string_view path) {
 }
 
 namespace {
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string percent_decode(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
-            i += 2;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return out;
-}
 
 std::string content_type_of(std::string_view key) {
     auto ends_with = [&](std::string_view suffix) { return key.ends_with(suffix); };
@@ -47,7 +29,7 @@ std::string content_type_of(std::string_view key) {
 std::optional<served_asset> serve_local_asset(const app_config& config, std::string_view request_path) {
     if (!config.asset) return std::nullopt;
     request_path = request_path.substr(0, request_path.find_first_of("?#"));
-    std::string path = percent_decode(request_path);
+    std::string path = url::percent_decode(request_path);
     if (!path.empty() && path.back() == '/') path.pop_back();
 
     std::vector<std::string> candidates;

@@ -14,15 +14,9 @@
 #include <string_view>
 
 #include "framework/posix/hand_over_channel.h"
+#include "support/url/percent_encode.h"
 
 namespace {
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 std::optional<std::string> unescape(std::string_view text) {
     std::string bytes;
@@ -37,10 +31,9 @@ std::optional<std::string> unescape(std::string_view text) {
             case '\\': bytes.push_back('\\'); break;
             case 'x': {
                 if (i + 2 >= text.size()) return std::nullopt;
-                const int high = hex_digit(text[i + 1]);
-                const int low = hex_digit(text[i + 2]);
-                if (high < 0 || low < 0) return std::nullopt;
-                bytes.push_back(static_cast<char>(high * 16 + low));
+                if (!zuvo::url::is_ascii_hex_digit(text[i + 1]) || !zuvo::url::is_ascii_hex_digit(text[i + 2]))
+                    return std::nullopt;
+                bytes.push_back(static_cast<char>(zuvo::url::hex_value(text[i + 1]) * 16 + zuvo::url::hex_value(text[i + 2])));
                 i += 2;
                 break;
             }
