@@ -14,6 +14,8 @@ import threading
 import urllib.parse
 from dataclasses import dataclass
 
+from tls_service import TlsService
+
 MANIFEST_PATH = "/desktop/latest.json"
 
 
@@ -39,7 +41,7 @@ def json_answer(text, status=200):
     return Answer(status, text.encode("utf-8"), "application/json")
 
 
-class UpdateHost:
+class UpdateHost(TlsService):
     """The update host on https://127.0.0.1:<port> (reached as localhost).
 
     `serve(path, *answers)` scripts a path: successive requests take the
@@ -50,42 +52,26 @@ class UpdateHost:
     "sent", "cut" or "client-gone").
     """
 
+    thread_name = "update-host"
+
     def __init__(self, port, cert, key, host="127.0.0.1"):
-        self.host = host
-        self.port = port
-        self.cert = str(cert)
-        self.key = str(key)
+        super().__init__(port, cert, key, host)
         self.requests = []
         self._answers = {}
         self._changed = threading.Condition()
         self._stopping = threading.Event()
-        self._server = None
-        self._thread = None
+
+    def _make_server(self, context):
+        return _TlsServer((self.host, self.port), _Handler, context, self)
 
     def start(self):
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(self.cert, self.key)
         self._stopping.clear()
-        self._server = _TlsServer((self.host, self.port), _Handler, context, self)
-        self.port = self._server.server_address[1]
-        self._thread = threading.Thread(target=self._server.serve_forever, name="update-host", daemon=True)
-        self._thread.start()
-        return self
+        return super().start()
 
     def stop(self):
-        if self._server is None:
-            return
+        # Dripping answers watch this flag, so stopping does not wait for them to finish.
         self._stopping.set()
-        self._server.shutdown()
-        self._server.server_close()
-        self._thread.join()
-        self._server = None
-
-    def __enter__(self):
-        return self.start()
-
-    def __exit__(self, *exc_info):
-        self.stop()
+        super().stop()
 
     def url(self, path):
         return f"https://localhost:{self.port}{path}"

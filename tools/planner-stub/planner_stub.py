@@ -19,6 +19,7 @@ import urllib.parse
 import uuid
 
 import planner_pages
+from tls_service import TlsService
 
 REPORT_PATH = "/__report"
 NEXT_PATH = "/__next"
@@ -32,7 +33,7 @@ class JsError(RuntimeError):
     """A snippet queued with `run_js` threw inside the page."""
 
 
-class PlannerStub:
+class PlannerStub(TlsService):
     """The planner site on https://<host>:<port>, served from worker threads.
 
     `manifest_status` may be changed at any time: 200 serves the manifest, any
@@ -59,11 +60,10 @@ class PlannerStub:
     test can see that a client tried a host whose certificate it refuses.
     """
 
+    thread_name = "planner-stub"
+
     def __init__(self, port, cert, key, host="127.0.0.1"):
-        self.host = host
-        self.port = port
-        self.cert = str(cert)
-        self.key = str(key)
+        super().__init__(port, cert, key, host)
         self.manifest_status = 200
         self.plain_http = False
         self.requests = []
@@ -72,35 +72,14 @@ class PlannerStub:
         self._changed = threading.Condition()
         self._jobs = {}  # page id -> snippets waiting to be fetched
         self._results = {}  # snippet id -> result posted by the page
-        self._server = None
-        self._thread = None
 
-    def start(self):
-        """Binds the port and serves until `stop`; returns the stub itself."""
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(self.cert, self.key)
+    def _tls_context(self):
+        context = super()._tls_context()
         context.sni_callback = lambda ssl_socket, server_name, ssl_context: self._record_server_name(server_name)
-        server = _TlsServer((self.host, self.port), _Handler, context, self)
-        self.port = server.server_address[1]
-        self._server = server
-        self._thread = threading.Thread(target=server.serve_forever, name="planner-stub", daemon=True)
-        self._thread.start()
-        return self
+        return context
 
-    def stop(self):
-        """Stops serving and frees the port."""
-        if self._server is None:
-            return
-        self._server.shutdown()
-        self._server.server_close()
-        self._thread.join()
-        self._server = None
-
-    def __enter__(self):
-        return self.start()
-
-    def __exit__(self, *exc_info):
-        self.stop()
+    def _make_server(self, context):
+        return _TlsServer((self.host, self.port), _Handler, context, self)
 
     def requests_to(self, path):
         """The recorded requests whose path is exactly `path`."""
