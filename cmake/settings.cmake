@@ -5,7 +5,12 @@ set(ZUVO_UPDATE_ENDPOINT "https://releases.zuvojourneys.com/desktop/latest.json"
 set(ZUVO_UPDATE_PUBKEY_FILE "${CMAKE_CURRENT_SOURCE_DIR}/cmake/release-key.pub" CACHE FILEPATH "minisign public key file of the publisher")
 set(ZUVO_INSTALLER_KIND "nsis" CACHE STRING "Installer kind the program is shipped in: nsis, msi, deb, rpm, appimage")
 set(ZUVO_TEST_TRUST_CERT_FILE "" CACHE FILEPATH "Test and demo builds only: PEM certificate trusted for loopback hosts")
-set(ZUVO_UPDATE_TARGET "linux" CACHE STRING "Update platform target name")
+if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
+  set(zuvo_default_target "windows")
+else()
+  set(zuvo_default_target "linux")
+endif()
+set(ZUVO_UPDATE_TARGET "${zuvo_default_target}" CACHE STRING "Update platform target name")
 set(ZUVO_UPDATE_ARCH "${CMAKE_SYSTEM_PROCESSOR}" CACHE STRING "Update platform architecture name")
 
 # The update key travels as the Base64 of the whole minisign public-key file (one line).

@@ -151,13 +151,13 @@ result<void> send_hand_over(const std::filesystem::path& path, const hand_over_m
     auto address = socket_address(path);
     if (!address) return address.failure();
     int fd = -1;
-    for (int attempt = 0; attempt < timing.connect_attempts; ++attempt) {
+    for (int attempt = 0; attempt < timing.find_attempts; ++attempt) {
         fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0) return fail(std::string("socket: ") + std::strerror(errno));
         if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0) break;
         ::close(fd);
         fd = -1;
-        if (attempt + 1 < timing.connect_attempts) ::usleep(static_cast<useconds_t>(timing.connect_interval_ms) * 1000);
+        if (attempt + 1 < timing.find_attempts) ::usleep(static_cast<useconds_t>(timing.find_interval_ms) * 1000);
     }
     if (fd < 0) return fail("the running copy was not found");
     std::string frame;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/hand_over_timing.h"
 #include "support/result.h"
 
 namespace zuvo::fw::posix {
@@ -40,11 +41,7 @@ private:
     bool stopped_ = false;
 };
 
-struct send_timing {
-    int connect_attempts = 40;
-    int connect_interval_ms = 25;
-    int answer_timeout_ms = 10000;
-};
+using send_timing = hand_over_timing;
 
 // Connects (retrying), sends one frame and waits for the answer. An error says which step failed;
 // callers of a second start treat every outcome alike.

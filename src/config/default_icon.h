@@ -1,22 +1,10 @@
 #pragma once
 // The default window icon.
-#include <cstdint>
-#include <optional>
 #include <string_view>
-#include <vector>
-
-#include "framework/app_config.h"
 
 namespace zuvo::config {
 
 // The built-in icon at the standard icon size, as an encoded PNG (decoded by the window backend).
 std::string_view default_icon_png();
-
-// Turns 32-bit blue-green-red-alpha icon pixels into red-green-blue-alpha. When every alpha byte
-// is 0, alpha comes from the mask instead: 255 where the mask byte is 0, 0 elsewhere. Nothing
-// when the pixel and mask sizes do not fit the dimensions.
-std::optional<fw::rgba_image> icon_from_bgra(std::uint32_t width, std::uint32_t height,
-                                             const std::vector<std::uint8_t>& bgra,
-                                             const std::vector<std::uint8_t>& mask);
 
 }  // namespace zuvo::config

@@ -4,6 +4,7 @@
 #include "src/config/asset_table.h"
 #include "src/config/configuration.h"
 #include "src/config/default_icon.h"
+#include "src/config/icon_pixels.h"
 
 namespace zuvo::config {
 namespace {

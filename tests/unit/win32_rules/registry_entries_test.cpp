@@ -1,9 +1,9 @@
 // The Windows registry values of a scheme registration.
 #include <gtest/gtest.h>
 
-#include "src/navigation/windows_scheme_registration.h"
+#include "framework/win32/rules/registry_entries.h"
 
-namespace zuvo::navigation {
+namespace zuvo::fw::win32 {
 namespace {
 
 TEST(windows_scheme_registration, writes_the_three_keys_for_the_scheme) {
@@ -35,4 +35,4 @@ TEST(registry_program_path, drops_the_verbatim_prefix_only_where_the_path_stays_
 }
 
 }  // namespace
-}  // namespace zuvo::navigation
+}  // namespace zuvo::fw::win32

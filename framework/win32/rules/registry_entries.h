@@ -1,11 +1,11 @@
 #pragma once
 // What registering a link scheme writes into the current user's registry on Windows, as data:
-// the platform layer there writes these values; here they are kept as a tested description.
+// the Windows backend writes these values. Pure, so that it is tested on every platform.
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace zuvo::navigation {
+namespace zuvo::fw::win32 {
 
 struct registry_value {
     std::string key;   // below HKEY_CURRENT_USER
@@ -23,4 +23,4 @@ std::string registry_program_path(std::string_view canonical_path);
 std::vector<registry_value> windows_scheme_registration(std::string_view identifier, std::string_view scheme,
                                                         std::string_view program_path);
 
-}  // namespace zuvo::navigation
+}  // namespace zuvo::fw::win32

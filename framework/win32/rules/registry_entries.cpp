@@ -1,6 +1,6 @@
-#include "src/navigation/windows_scheme_registration.h"
+#include "framework/win32/rules/registry_entries.h"
 
-namespace zuvo::navigation {
+namespace zuvo::fw::win32 {
 
 namespace {
 
@@ -39,4 +39,4 @@ std::vector<registry_value> windows_scheme_registration(std::string_view identif
     };
 }
 
-}  // namespace zuvo::navigation
+}  // namespace zuvo::fw::win32

@@ -1,0 +1,56 @@
+# The Windows build: the Windows backend of the operating-system services, the pieces of the
+# shell that run before the main window, and the program with its resources. The embedded web
+# view for Windows cannot be built here, so neither can the main window nor what needs it.
+enable_language(RC)
+
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+# Everything linked statically: the programs run from any folder, under Wine too.
+add_link_options(-static)
+
+# The JSON library is header-only: its headers are taken from the host, and nothing else.
+set(zuvo_host_headers ${CMAKE_BINARY_DIR}/host-headers)
+file(MAKE_DIRECTORY ${zuvo_host_headers})
+file(CREATE_LINK /usr/include/nlohmann ${zuvo_host_headers}/nlohmann SYMBOLIC)
+
+add_library(zuvo_support STATIC
+  support/semver.cpp support/text/utf8.cpp support/text/utf16.cpp support/text/windows_command_line.cpp)
+target_include_directories(zuvo_support PUBLIC ${CMAKE_SOURCE_DIR})
+target_include_directories(zuvo_support SYSTEM PUBLIC ${zuvo_host_headers})
+
+file(GLOB zuvo_win32_sources CONFIGURE_DEPENDS framework/win32/*.cpp framework/win32/rules/*.cpp)
+add_library(zuvo_framework_win32 STATIC ${zuvo_win32_sources})
+target_include_directories(zuvo_framework_win32 PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+target_link_libraries(zuvo_framework_win32 PUBLIC zuvo_support shell32 ole32 uuid advapi32 user32 gdi32)
+
+add_library(zuvo_shell_windows STATIC
+  src/app/hand_over_payload.cpp src/app/instance_probe_windows.cpp
+  src/config/configuration.cpp src/config/icon_pixels.cpp src/config/default_icon_windows.cpp
+  src/update/installer_command.cpp src/lib/run_windows.cpp)
+target_link_libraries(zuvo_shell_windows PUBLIC zuvo_framework_win32)
+
+# The resources take the identity from the one place it is written.
+file(READ src/config/identity.h zuvo_identity)
+foreach(field product_name version_text publisher)
+  string(REGEX MATCH "${field} = \"([^\"]*)\"" _ "${zuvo_identity}")
+  string(TOUPPER ${field} upper)
+  set(ZUVO_${upper} "${CMAKE_MATCH_1}")
+endforeach()
+set(ZUVO_VERSION_TEXT "${ZUVO_VERSION_TEXT}")
+string(REGEX MATCH "^([0-9]+)\\.([0-9]+)\\.([0-9]+)" _ "${ZUVO_VERSION_TEXT}")
+set(ZUVO_VERSION_MAJOR ${CMAKE_MATCH_1})
+set(ZUVO_VERSION_MINOR ${CMAKE_MATCH_2})
+set(ZUVO_VERSION_PATCH ${CMAKE_MATCH_3})
+set(ZUVO_ICON_FILE ${CMAKE_SOURCE_DIR}/icons/icon.ico)
+set(ZUVO_MANIFEST_FILE ${CMAKE_SOURCE_DIR}/src/lib/resources/zuvo-desktop.manifest)
+configure_file(src/lib/resources/zuvo-desktop.rc.in ${CMAKE_BINARY_DIR}/generated/zuvo-desktop.rc @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS src/config/identity.h)
+
+add_executable(zuvo-desktop WIN32 src/main_windows.cpp ${CMAKE_BINARY_DIR}/generated/zuvo-desktop.rc)
+target_link_libraries(zuvo-desktop PRIVATE zuvo_shell_windows)
+target_link_options(zuvo-desktop PRIVATE -municode)
+set_target_properties(zuvo-desktop PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+if(ZUVO_BUILD_TESTS)
+  enable_testing()
+  add_subdirectory(tests/win32)
+endif()
