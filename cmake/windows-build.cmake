@@ -25,7 +25,7 @@ target_link_libraries(zuvo_framework_win32 PUBLIC zuvo_support shell32 ole32 uui
 add_library(zuvo_shell_windows STATIC
   src/app/hand_over_payload.cpp src/app/instance_probe_windows.cpp
   src/config/configuration.cpp src/config/icon_pixels.cpp src/config/default_icon_windows.cpp
-  src/update/installer_command.cpp src/lib/run_windows.cpp)
+  src/config/data_folders.cpp src/update/installer_command.cpp src/lib/run_windows.cpp)
 target_link_libraries(zuvo_shell_windows PUBLIC zuvo_framework_win32)
 
 # The resources take the identity from the one place it is written.

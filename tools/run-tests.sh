@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: installs the packages, builds the release configuration
 # (build/), builds a test configuration against loopback origins (build-test/), and runs the unit
-# and end-to-end tests there with CTest; then builds the fuzzers with clang and the sanitizers
+# and end-to-end tests there with CTest; cross-builds the Windows backend and program with
+# mingw-w64 (build-win32/) and runs its tests under Wine; then builds the fuzzers with clang and the sanitizers
 # (build-fuzz/) and gives each a short run over its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,6 +16,12 @@ cmake --build build -j"$jobs"
 bash tools/configure-loopback-build.sh build-test
 cmake --build build-test -j"$jobs"
 ctest --test-dir build-test --output-on-failure -j"$jobs" "$@"
+
+cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake
+cmake --build build-win32 -j"$jobs"
+# The Wine server that the test programs share is ended however the tests end.
+trap 'WINEPREFIX="$PWD/build-win32/wine-prefix" wineserver -k 2>/dev/null || true' EXIT
+ctest --test-dir build-win32 --output-on-failure
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DZUVO_FUZZ=ON -DZUVO_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build-fuzz -j"$jobs" --target zuvo_fuzzers

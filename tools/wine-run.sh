@@ -21,10 +21,17 @@ mkdir -p "$(dirname "$prefix")"
 (
   flock 9
   if [ ! -f "$prefix/.zuvo-ready" ]; then
-    wineboot --init >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
-    wineserver --wait
+    wineboot --init </dev/null >/dev/null 2>&1 9>&-
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 9>&-
+    wineserver --wait 9>&-
     touch "$prefix/.zuvo-ready"
+  fi
+  # One server for a run of many short programs: it stays until `wineserver -k` (run-tests.sh
+  # ends it), instead of starting Wine's services anew for every program. The server and the
+  # services that the first program starts must not hold the caller's output open, or CTest
+  # would wait for them: they get /dev/null.
+  if wineserver -p </dev/null >/dev/null 2>&1 9>&-; then
+    wine cmd.exe /c exit </dev/null >/dev/null 2>&1 9>&- || true
   fi
 ) 9>"$prefix.lock"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/win32/wide_text.h"
+#include "framework/win32/win32_os.h"
 #include "src/app/instance_probe_windows.h"
 #include "src/config/identity.h"
 #include "test_support.h"
@@ -97,6 +98,19 @@ TEST_F(hand_over, the_older_kind_is_split_at_bars_and_other_kinds_are_ignored) {
     EXPECT_EQ(records[1].arguments, (std::vector<std::string>{"quit-host"}));
 }
 
+TEST_F(hand_over, the_message_window_is_never_seen_and_never_activates) {
+    auto host = start_host(L"serve");
+    const HWND window = ::FindWindowW(L"com.zuvojourneys.app-sic", L"com.zuvojourneys.app-siw");
+    ASSERT_NE(window, nullptr);
+    const auto extended = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_EXSTYLE));
+    const DWORD hidden = WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT;
+    EXPECT_EQ(extended & hidden, hidden);
+    // Windows keeps WS_CLIPSIBLINGS on every top-level window, whatever style is set.
+    EXPECT_EQ(static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_STYLE)) & ~static_cast<DWORD>(WS_CLIPSIBLINGS),
+              static_cast<DWORD>(WS_POPUP | WS_VISIBLE));
+    EXPECT_EQ(::GetParent(window), nullptr);
+}
+
 TEST_F(hand_over, a_running_copy_that_does_not_answer_is_given_up_after_ten_seconds) {
     auto host = start_host(L"silent");
     const auto started = std::chrono::steady_clock::now();
@@ -129,6 +143,18 @@ TEST_F(hand_over, a_normal_exit_releases_the_mutex_and_the_window_so_the_next_st
     auto next = start_program(L"", {.error_file = error_file, .working_folder = {}});
     EXPECT_EQ(next.wait(20s), fail_fast_status);
     EXPECT_EQ(read_file(error_file), "Failed to setup app: the embedded web view is not available in this build\n");
+}
+
+TEST_F(hand_over, a_link_opened_through_the_shell_starts_the_program_which_hands_it_to_the_running_copy) {
+    fw::win32::win32_os os;
+    ASSERT_TRUE(os.register_url_scheme(std::string(config::identifier), "zuvo-desktop", program_folder() / "zuvo-desktop.exe"));
+    ASSERT_TRUE(merge_user_class_into_classes_root(L"zuvo-desktop"));
+    auto host = start_host(L"serve");
+    const std::string link = "zuvo-desktop://auth?token=a%2Bb&state=Zq9";
+    ASSERT_TRUE(os.open_with_default_handler(link));
+    const auto records = wait_for_records(records_, 1);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].arguments, (std::vector<std::string>{program_path(), link}));
 }
 
 TEST(instance_names, are_the_identifier_with_the_three_suffixes) {

@@ -134,6 +134,19 @@ void set_environment(const wchar_t* name, const std::filesystem::path& value) {
     ::SetEnvironmentVariableW(name, value.empty() ? nullptr : value.c_str());
 }
 
+bool merge_user_class_into_classes_root(const std::wstring& scheme) {
+    HKEY source = nullptr, target = nullptr;
+    bool copied = false;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, (L"Software\\Classes\\" + scheme).c_str(), 0, KEY_READ, &source) ==
+            ERROR_SUCCESS &&
+        ::RegCreateKeyExW(HKEY_CLASSES_ROOT, scheme.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &target,
+                          nullptr) == ERROR_SUCCESS)
+        copied = ::RegCopyTreeW(source, nullptr, target) == ERROR_SUCCESS;
+    if (source) ::RegCloseKey(source);
+    if (target) ::RegCloseKey(target);
+    return copied;
+}
+
 std::wstring quoted(const std::filesystem::path& program) { return L"\"" + program.wstring() + L"\""; }
 
 std::filesystem::path fresh_folder(const std::string& name) {
