@@ -1,5 +1,7 @@
 #include "support/url/idna_mapping_update.h"
 
+#include "support/text/utf8.h"
+
 #include <cstdint>
 
 namespace zuvo::url {
@@ -41,24 +43,6 @@ const revised_range* find_revised(char32_t code_point) noexcept {
     return nullptr;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 }  // namespace
 
 std::optional<std::string> apply_idna_mapping_update(std::string_view domain) {
@@ -78,7 +62,7 @@ std::optional<std::string> apply_idna_mapping_update(std::string_view domain) {
             continue;
         }
         if (!out) out.emplace(domain.substr(0, start));
-        if (revised->target != 0) append_utf8(*out, revised->target + (code_point - revised->first));
+        if (revised->target != 0) text::append_utf8(*out, revised->target + (code_point - revised->first));
     }
     return out;
 }
