@@ -20,7 +20,6 @@ public:
     ~instance_lock();
 
     void release();
-    bool held() const { return fd_ >= 0; }
 
 private:
     explicit instance_lock(int fd) : fd_(fd) {}

@@ -32,7 +32,6 @@ public:
 
     // Releases the mutex, closes its handle and destroys the message window, in this order.
     void release();
-    bool held() const { return mutex_ != nullptr; }
 
 private:
     instance_lock(void* mutex, instance_names names) : mutex_(mutex), names_(std::move(names)) {}

@@ -12,9 +12,9 @@ fw::win32::instance_names windows_instance_names(std::string_view identifier) {
 }
 
 void hand_over_to_running_window(const fw::win32::instance_names& names, std::string_view working_folder,
-                                 const std::vector<std::string>& arguments, const fw::hand_over_timing& timing) {
+                                 const std::vector<std::string>& arguments) {
     (void)fw::win32::send_hand_over(names, payload_kind_zero_separated,
-                                    encode_hand_over_payload(working_folder, arguments), timing);
+                                    encode_hand_over_payload(working_folder, arguments));
 }
 
 std::optional<fw::win32::instance_lock> settle_windows_instance(const fw::win32::instance_names& names,

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/hand_over_timing.h"
 #include "framework/win32/instance_lock.h"
 #include "src/app/hand_over_payload.h"
 
@@ -19,7 +18,7 @@ fw::win32::instance_names windows_instance_names(std::string_view identifier);
 // Sends the arguments (program path first) and the working folder as one hand-over of kind 1543.
 // Every outcome, delivered, refused, timed out or nobody found, counts the same.
 void hand_over_to_running_window(const fw::win32::instance_names& names, std::string_view working_folder,
-                                 const std::vector<std::string>& arguments, const fw::hand_over_timing& timing = {});
+                                 const std::vector<std::string>& arguments);
 
 // The lock when this process is the running copy; nothing when the mutex cannot be created at
 // all (the program then runs without single-instance protection). A second copy does not return:
