@@ -5,6 +5,7 @@
 #include "src/config/configuration.h"
 #include "src/config/default_icon.h"
 #include "src/config/icon_pixels.h"
+#include "support/minisign/public_key.h"
 
 namespace zuvo::config {
 namespace {
@@ -23,7 +24,9 @@ TEST(configuration, holds_the_identity_and_the_two_sections) {
     EXPECT_EQ(updater.at("windows"), nlohmann::json::parse(R"({"installMode":"passive"})"));
     ASSERT_EQ(updater.at("endpoints").size(), 1u);
     EXPECT_TRUE(updater.at("endpoints")[0].get<std::string>().starts_with("https://"));
-    EXPECT_EQ(updater.at("pubkey").get<std::string>().size(), 152u);
+    // The key file's text, Base64-encoded. Its length varies: minisign writes the key id in the
+    // comment without leading zeros.
+    EXPECT_TRUE(minisign::parse_public_key(updater.at("pubkey").get<std::string>()).ok());
 }
 
 TEST(asset_table, finds_only_the_two_built_in_files) {
