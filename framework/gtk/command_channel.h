@@ -3,6 +3,11 @@
 // top frame of every page, and in no frame inside it.
 #include <webkit2/webkit2.h>
 
+#include <string>
+#include <vector>
+
+#include "framework/window.h"
+
 namespace zuvo::fw::gtk {
 
 inline constexpr const char* command_channel_name = "zuvo";
@@ -12,5 +17,9 @@ inline constexpr const char* command_channel_name = "zuvo";
 // inside a page, whose address is not the page's, cannot reach the host. Add this before any
 // script that calls the channel.
 bool install_command_channel(WebKitUserContentManager* content);
+
+// The scripts of a window's top frame: its init scripts, then its host scripts, each called with
+// a host function that posts to the channel as the page's world held it when the document started.
+std::vector<std::string> top_frame_scripts(const window_options& options);
 
 }  // namespace zuvo::fw::gtk
