@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "build_settings.h"
-#include "tests/common/headless_shell_build.h"
+#include "tests/helpers/headless_shell_build.h"
 
 namespace zuvo::fuzzing {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "build_settings.h"
-#include "tests/common/headless_shell_build.h"
+#include "tests/helpers/headless_shell_build.h"
 
 namespace zuvo::testing {
 
