@@ -15,8 +15,8 @@ app_core::app_core(app_config config_, std::unique_ptr<platform> backend_, std::
 result<window*> app_core::create_window(window_options options) {
     if (get_window(options.label)) return fail("a window with the label " + options.label + " already exists");
     for (const auto& c : components)
-        for (auto& script : c->page_scripts()) options.init_scripts.push_back(std::move(script));
-    for (auto& script : core_page_scripts(config)) options.init_scripts.push_back(std::move(script));
+        for (auto& script : c->page_scripts()) options.host_scripts.push_back(std::move(script));
+    for (auto& script : core_page_scripts(config)) options.host_scripts.push_back(std::move(script));
     auto created = backend->create_window(options, config, *this);
     if (!created) return created.failure();
     window* made = created->get();
@@ -171,7 +171,7 @@ result<application> app_builder::build(app_config config, std::unique_ptr<platfo
         auto initialized = c->initialize(core->handle(), section == core->config.sections.end() ? nullptr : &section->second);
         if (!initialized) return fail("failed to initialize plugin `" + name + "`: " + initialized.message());
         for (auto& command : c->commands())
-            core->commands.emplace("plugin:" + name + "|" + command.name, std::move(command.handler));
+            core->commands.emplace(command_full_name(name, command.name), std::move(command.handler));
     }
     return application(std::move(core));
 }

@@ -34,7 +34,8 @@ public:
     virtual result<void> initialize(app_handle app, const nlohmann::json* section) = 0;
 
     virtual std::vector<command_definition> commands() { return {}; }
-    // Scripts put into every page of every window, before the page's own scripts.
+    // Scripts put into every page of every window, before the page's own scripts. Each is a host
+    // script (framework/host_script.h).
     virtual std::vector<std::string> page_scripts() const { return {}; }
     virtual void on_window_created(app_handle app, window& created);
     virtual void on_window_event(app_handle app, window& source, const window_event& event);
@@ -43,6 +44,9 @@ public:
     // Releases what the component holds; runs at a normal end and at the clean-up before exit.
     virtual void release() {}
 };
+
+// The full name under which pages call a component's command: "plugin:<component>|<command>".
+std::string command_full_name(std::string_view component_name, std::string_view command_name);
 
 // A component that takes no settings still expects its section, when there is one, to be a map.
 result<void> require_map_section(const nlohmann::json* section);

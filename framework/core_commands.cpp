@@ -26,8 +26,10 @@ std::vector<std::string> core_page_scripts(const app_config& config) {
 std::string drag_region_script(const std::string& attribute) {
     // A press on a drag region starts a system move (single press) or toggles maximised (double
     // press). Clickable elements on the way up keep their own behaviour.
-    return R"JS((function () {
+    return R"JS(function (invoke) {
   var ATTRIBUTE = )JS" + text::json_string_literal(attribute) + R"JS(;
+  var START_DRAGGING = )JS" + text::json_string_literal(start_dragging_command) + R"JS(;
+  var TOGGLE_MAXIMIZE = )JS" + text::json_string_literal(toggle_maximize_command) + R"JS(;
   var CLICKABLE_TAGS = ["A", "BUTTON", "INPUT", "SELECT", "TEXTAREA", "LABEL", "SUMMARY"];
   var CLICKABLE_ROLES = ["button", "link", "menuitem", "tab", "checkbox", "radio", "switch", "option"];
   function clickable(element) {
@@ -53,10 +55,9 @@ std::string drag_region_script(const std::string& attribute) {
     if (!isDragRegion(event.target)) return;
     event.preventDefault();
     event.stopImmediatePropagation();
-    var cmd = event.detail === 2 ? "plugin:window|internal_toggle_maximize" : "plugin:window|start_dragging";
-    window.webkit.messageHandlers.zuvo.postMessage({ cmd: cmd, args: {} }).catch(function () {});
+    invoke(event.detail === 2 ? TOGGLE_MAXIMIZE : START_DRAGGING, {}).catch(function () {});
   }, true);
-})();)JS";
+})JS";
 }
 
 }  // namespace zuvo::fw

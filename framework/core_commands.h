@@ -15,7 +15,7 @@ inline constexpr const char* toggle_maximize_command = "plugin:window|internal_t
 void register_core_commands(std::map<std::string, command_handler, std::less<>>& commands);
 std::vector<std::string> core_page_scripts(const app_config& config);
 
-// Script of a page that moves and maximises the window from elements marked with `attribute`.
+// Host script of a page that moves and maximises the window from elements marked with `attribute`.
 std::string drag_region_script(const std::string& attribute);
 
 }  // namespace zuvo::fw

@@ -82,6 +82,8 @@ struct window_options {
     std::string user_agent;
     // Scripts run in every new top-level document before the page's own, in this order.
     std::vector<std::string> init_scripts;
+    // Run after those, each with the backend's host function (framework/host_script.h).
+    std::vector<std::string> host_scripts;
     // Asked before every top-level navigation: true lets it go on.
     std::function<bool(const std::string& url)> on_navigation;
     // Asked when a page requests a new window; no window is ever created.

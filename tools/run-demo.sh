@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the program on its built-in demo: a demo build whose planner origin
-# is the local planner stub (https://localhost:47813), started together with the stub.
+# is the local planner stub (https://localhost:PORT), started together with the stub. PORT is
+# ZUVO_LOOPBACK_PORT, 47813 by default, as for configure-loopback-build.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+port=${ZUVO_LOOPBACK_PORT:-47813}
+export ZUVO_LOOPBACK_PORT=$port
 
 bash tools/install-deps.sh
 bash tools/configure-loopback-build.sh build-demo >/dev/null
@@ -18,7 +21,7 @@ MSG
   exit 1
 fi
 
-python3 tools/planner-stub/planner_stub.py --port 47813 \
+python3 tools/planner-stub/planner_stub.py --port "$port" \
   --cert build-demo/keys/cert.pem --key build-demo/keys/key.pem &
 stub=$!
 trap 'kill $stub 2>/dev/null || true' EXIT
@@ -26,12 +29,12 @@ trap 'kill $stub 2>/dev/null || true' EXIT
 # "You're offline" and wait for its next try.
 for _ in $(seq 100); do
   if ! kill -0 "$stub" 2>/dev/null; then
-    echo "The planner stub did not start (is port 47813 in use?)." >&2
+    echo "The planner stub did not start (is port $port in use?)." >&2
     exit 1
   fi
-  (exec 3<>/dev/tcp/127.0.0.1/47813) 2>/dev/null && break
+  (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null && break
   sleep 0.1
 done
-echo "Planner stub on https://localhost:47813 (self-signed test certificate)."
+echo "Planner stub on https://localhost:$port (self-signed test certificate)."
 echo "Starting ZUVO Desktop; close its window to end the demo."
 ./build-demo/zuvo-desktop "$@"

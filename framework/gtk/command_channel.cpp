@@ -1,5 +1,7 @@
 #include "framework/gtk/command_channel.h"
 
+#include "framework/host_script.h"
+
 namespace zuvo::fw::gtk {
 
 namespace {
@@ -51,6 +53,18 @@ constexpr const char* page_script = R"JS((function () {
   (webkit.messageHandlers || (webkit.messageHandlers = {})).zuvo = zuvo;
 })();)JS";
 
+// Taken at document start, after the channel's page script and before the page's own scripts, so
+// a page that later replaces the channel object cannot take the framework's calls; without a
+// channel every call is refused rather than thrown.
+constexpr const char* host_function = R"JS((function () {
+  var webkit = window.webkit;
+  var channel = webkit && webkit.messageHandlers && webkit.messageHandlers.zuvo;
+  return function (command, args) {
+    if (!channel) return Promise.reject(new Error("no command channel in this page"));
+    return channel.postMessage({ cmd: command, args: args });
+  };
+})())JS";
+
 void add_top_frame_script(WebKitUserContentManager* content, const char* source, const char* world) {
     WebKitUserScript* script =
         world ? webkit_user_script_new_for_world(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -70,6 +84,12 @@ bool install_command_channel(WebKitUserContentManager* content) {
     add_top_frame_script(content, relay_script, channel_world);
     add_top_frame_script(content, page_script, nullptr);
     return true;
+}
+
+std::vector<std::string> top_frame_scripts(const window_options& options) {
+    std::vector<std::string> scripts = options.init_scripts;
+    for (const auto& script : options.host_scripts) scripts.push_back(call_with_host_function(script, host_function));
+    return scripts;
 }
 
 }  // namespace zuvo::fw::gtk

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "framework/posix/runtime_folder.h"
+#include "support/text/ascii_case.h"
 #include "support/text/windows_command_line.h"
 
 extern char** environ;
@@ -54,7 +55,7 @@ result<void> save_keyfile(GKeyFile* file, const std::filesystem::path& path) {
 // An installer named like the Windows system msiexec is looked up on PATH as "msiexec".
 std::string resolve_installer(const std::string& file) {
     const auto base = file.substr(file.find_last_of("\\/") == std::string::npos ? 0 : file.find_last_of("\\/") + 1);
-    if (g_ascii_strcasecmp(base.c_str(), "msiexec.exe") != 0) return file;
+    if (!text::equals_ignoring_ascii_case(base, "msiexec.exe")) return file;
     gchar* found = g_find_program_in_path("msiexec");
     std::string resolved = found ? found : "";
     g_free(found);

@@ -37,7 +37,7 @@ gtk_window::~gtk_window() {
 result<void> gtk_window::open(const std::string& icon_png) {
     content_ = webkit_user_content_manager_new();
     if (!install_command_channel(content_)) return fail("cannot register the command channel");
-    for (const auto& source : options_.init_scripts) {
+    for (const auto& source : top_frame_scripts(options_)) {
         WebKitUserScript* script =
             webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

@@ -7,12 +7,14 @@ namespace zuvo::fw::gtk {
 // GTK sends a move or resize of a shown window to the window manager only at its next layout pass,
 // while a maximise or full-screen request goes out at once. Sending the pending geometry first
 // makes it the normal geometry the window manager returns to when that state ends.
+// Can go when the toolkit flushes pending geometry before a state request (GTK 3.24 does not).
 void send_pending_geometry(GtkWidget* window) { gtk_container_check_resize(GTK_CONTAINER(window)); }
 
 // The window manager's frame, border included, read from the frame window itself (the ancestor
 // that is a child of the root window), in X pixels. GTK instead subtracts the frame extents the
 // window manager publishes from the client's position, which gives in-between answers while the
 // window manager rebuilds the frame, as it does when maximising.
+// Can go, with frame_fills_monitor, when the backend no longer runs on X11.
 std::optional<GdkRectangle> x11_frame(GtkWidget* widget) {
     GdkWindow* window = gtk_widget_get_window(widget);
     if (!window || !GDK_IS_X11_WINDOW(window)) return std::nullopt;
@@ -59,6 +61,7 @@ bool frame_fills_monitor(GtkWidget* widget, bool whole_monitor) {
 
 // WebKitGTK reports only the Meta modifier as a key event's metaKey, so the Super (Windows) key
 // would stay invisible to page scripts; pages see it as Meta, as on other platforms.
+// Can go when the web engine sets metaKey for Super itself (WebKitGTK 2.50 does not).
 gboolean super_as_meta_cb(GtkWidget*, GdkEventKey* event, gpointer) {
     if (event->state & GDK_SUPER_MASK) event->state = static_cast<GdkModifierType>(event->state | GDK_META_MASK);
     return FALSE;

@@ -1,5 +1,6 @@
 #pragma once
-// Workarounds for GTK 3, WebKitGTK 4.1 and X11 window-manager behaviour, each with its reason.
+// Workarounds for GTK 3, WebKitGTK 4.1 and X11 window-manager behaviour, each with its reason and
+// the condition under which it can go.
 #include <gtk/gtk.h>
 
 #include <optional>

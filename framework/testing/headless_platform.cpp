@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "framework/host_script.h"
+
 namespace zuvo::fw::testing {
 
 // ---- headless_window ----
@@ -16,6 +18,9 @@ headless_window::headless_window(headless_platform& owner, window_options option
     position = {100, 100};
     current_url = options_.url;
     focused = true;
+    page_scripts = options_.init_scripts;
+    for (const auto& script : options_.host_scripts)
+        page_scripts.push_back(call_with_host_function(script, headless_host_function));
 }
 
 result<void> headless_window::check(const std::string& operation) const {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/platform.h"
@@ -15,6 +16,11 @@
 namespace zuvo::fw::testing {
 
 class headless_platform;
+
+// This backend's host function: what its pages would call the host through. Nothing runs the
+// scripts here; tests read them from `page_scripts` and make calls with `page_invokes`.
+inline constexpr std::string_view headless_host_function =
+    "function (command, args) { return headless.invoke(command, args); }";
 
 // The recorded state and calls of one headless window.
 class headless_window : public window, public web_view {
@@ -66,6 +72,9 @@ public:
     std::vector<std::string> calls;        // operation names in call order
     std::vector<std::string> navigations;  // URLs the host asked to navigate to
     std::vector<std::string> scripts;      // scripts handed to the page
+    // What every new document would run, in order: the init scripts, then each host script
+    // called with `headless_host_function`.
+    std::vector<std::string> page_scripts;
     std::string current_url;
     physical_size size;
     physical_position position;

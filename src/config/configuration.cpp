@@ -22,7 +22,6 @@ result<configuration> assemble_configuration() {
     configuration made;
     made.product_name = product_name;
     made.identifier = identifier;
-    made.publisher = publisher;
     made.package = {std::string(product_name), std::move(*version), std::string(publisher), std::string(description),
                     std::string(package_name)};
     made.sections = builtin_sections();

@@ -22,7 +22,7 @@ struct package_info {
 struct configuration {
     std::string product_name;
     std::string identifier;
-    std::string publisher;
+    // The publisher is the package's authors.
     package_info package;
     // Each component's section, keyed by the component's registered name.
     std::map<std::string, nlohmann::json> sections;

@@ -12,7 +12,9 @@ inline constexpr std::string_view publisher = "Zuvo Journeys";
 inline constexpr std::string_view description =
     "ZUVO for Mac and Windows: the ZUVO trip planner's site in a window of its own.";
 inline constexpr std::string_view package_name = "zuvo-desktop";
-// Relative to the folder holding the native code and this configuration.
+// Read by the build (cmake/identity.cmake), not by the program: the built-in pages come from the
+// front-end folder, relative to src/; the first icon file is the default window icon and the
+// ".ico" one the Windows icon resource, relative to the source root.
 inline constexpr std::string_view frontend_folder = "../shell";
 inline constexpr std::array<std::string_view, 5> icon_files = {
     "icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns", "icons/icon.ico"};

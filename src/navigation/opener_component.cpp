@@ -1,12 +1,16 @@
 #include "src/navigation/opener_component.h"
 
 #include "framework/application.h"
+#include "support/text/utf8.h"
 
 namespace zuvo::navigation {
 
 // Links that would open a new browsing context (target "_blank", or Ctrl/Shift held) to a web,
 // mail or phone URL are handed to the host's open_url command instead of the web view.
-const std::string_view link_click_script = R"JS((function () {
+std::string link_click_script() {
+    return R"JS(function (invoke) {
+  var OPEN_URL = )JS" + text::json_string_literal(fw::command_full_name(opener_component_name, open_url_command)) +
+           R"JS(;
   window.addEventListener("click", function (event) {
     if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
     var anchor = null;
@@ -24,17 +28,17 @@ const std::string_view link_click_script = R"JS((function () {
     var url = new URL(anchor.href);
     if (["http:", "https:", "mailto:", "tel:"].indexOf(url.protocol) < 0) return;
     event.preventDefault();
-    window.webkit.messageHandlers.zuvo.postMessage({ cmd: "plugin:opener|open_url", args: { url: url.href } })
-      .catch(function () {});
+    invoke(OPEN_URL, { url: url.href }).catch(function () {});
   });
-})();)JS";
+})JS";
+}
 
 result<void> opener_component::initialize(fw::app_handle, const nlohmann::json* section) {
     return fw::require_map_section(section);
 }
 
 std::vector<fw::command_definition> opener_component::commands() {
-    return {{"open_url", [](fw::app_handle app, fw::window&, const nlohmann::json& args) -> result<nlohmann::json> {
+    return {{std::string(open_url_command), [](fw::app_handle app, fw::window&, const nlohmann::json& args) -> result<nlohmann::json> {
                  if (!args.contains("url") || !args["url"].is_string()) return fail("missing required key url");
                  auto opened = app.os().open_with_default_handler(args["url"].get<std::string>());
                  if (!opened) return opened.failure();

@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "src/config/data_folders.h"
 #include "src/state/state_file.h"
 
 namespace zuvo::state {
@@ -131,9 +132,7 @@ result<void> apply_record(fw::window& window, const window_record& record) {
 }  // namespace
 
 result<std::filesystem::path> window_state_folder(const fw::app_handle& app) {
-    auto home = app.os().roaming_data_home();
-    if (!home) return home.failure();
-    return *home / app.config().identifier;
+    return config::configuration_folder(app.os());
 }
 
 result<void> window_state_component::initialize(fw::app_handle app, const nlohmann::json* section) {

@@ -1,7 +1,6 @@
 #include "src/update/http_session.h"
 
-#include <algorithm>
-#include <cctype>
+#include "support/text/ascii_case.h"
 
 namespace zuvo::update {
 namespace {
@@ -17,12 +16,7 @@ private:
     http::client client_;
 };
 
-bool is_accept(const std::string& name) {
-    constexpr std::string_view accept = "accept";
-    return name.size() == accept.size() && std::equal(name.begin(), name.end(), accept.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == b;
-           });
-}
+bool is_accept(const std::string& name) { return text::equals_ignoring_ascii_case(name, "accept"); }
 
 }  // namespace
 

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "build_settings.h"
 #include "src/update/check_for_update.h"
 #include "src/update/download_update.h"
 #include "src/update/install_update.h"
+#include "src/update/program_settings.h"
 #include "src/update/updater_component.h"
 
 namespace zuvo::update {
@@ -19,13 +19,7 @@ std::optional<update_settings> assemble_settings(const fw::app_handle& app) {
     auto* updater = dynamic_cast<updater_component*>(app.find_component("updater"));
     if (!updater) return std::nullopt;
     update_settings settings = updater->section_settings();
-    settings.current_arguments = app.arguments();
-    settings.product_name = app.config().product_name;
-    settings.current_version = app.config().version_text;
-    settings.target = build::update_target;
-    settings.arch = build::update_arch;
-    settings.installer_kind = build::installer_kind;
-    settings.loopback_trusted_pem = build::test_trust_cert;
+    add_program_settings(settings, app.arguments(), app.config().product_name, app.config().version_text);
 
     if (settings.endpoints.empty()) return std::nullopt;
     auto program = app.os().current_executable();

@@ -5,21 +5,17 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 
 #include "src/update/work_folder.h"
+#include "support/text/ascii_case.h"
 
 namespace zuvo::update {
 namespace {
 
-std::string upper(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::toupper(c); });
-    return out;
-}
+std::string upper(std::string_view name) { return text::ascii_uppercase(name); }
 
 // Windows treats these as devices in any folder, with any extension.
 bool is_device_name(std::string_view component) {

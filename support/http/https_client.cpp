@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include <sstream>
 
 #include "support/http/reason_phrase.h"
+#include "support/text/ascii_case.h"
 
 namespace zuvo::http {
 namespace {
@@ -23,12 +23,6 @@ bool global_init_ok() {
     static bool ok = false;
     std::call_once(once, [] { ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
     return ok;
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 std::string_view trim(std::string_view text) {
@@ -79,7 +73,7 @@ std::optional<std::string> read_file(const char* path) {
 
 std::optional<std::string> response::header_value(std::string_view name) const {
     for (const auto& h : headers) {
-        if (equals_ignoring_case(h.name, name)) return h.value;
+        if (text::equals_ignoring_ascii_case(h.name, name)) return h.value;
     }
     return std::nullopt;
 }
@@ -116,7 +110,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     const auto colon = line.find(':');
     if (colon == std::string_view::npos) return line.size();
     header h{std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1)))};
-    if (equals_ignoring_case(h.name, "Content-Length")) {
+    if (text::equals_ignoring_ascii_case(h.name, "Content-Length")) {
         std::size_t value = 0;
         const auto* end = h.value.data() + h.value.size();
         if (auto [ptr, ec] = std::from_chars(h.value.data(), end, value); ec == std::errc{} && ptr == end) {
@@ -180,7 +174,7 @@ result<response> client::get(const std::string& url, const get_options& options)
     }
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> header_guard(header_list, curl_slist_free_all);
 
-    const bool secure = url.size() >= 8 && equals_ignoring_case(std::string_view(url).substr(0, 8), "https://");
+    const bool secure = url.size() >= 8 && text::equals_ignoring_ascii_case(std::string_view(url).substr(0, 8), "https://");
     bool set_up = true;
     const auto set = [&set_up](CURLcode code) { set_up = set_up && code == CURLE_OK; };
     set(curl_easy_setopt(h, CURLOPT_URL, url.c_str()));
@@ -243,9 +237,8 @@ bool is_loopback_url(std::string_view url) {
     if (curl_url_set(parsed, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) return false;
     char* host_part = nullptr;
     if (curl_url_get(parsed, CURLUPART_HOST, &host_part, 0) != CURLUE_OK) return false;
-    std::string host = host_part;
+    const std::string host = text::ascii_lowercase(host_part);
     curl_free(host_part);
-    std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
     if (host == "localhost" || host == "[::1]") return true;
     // 127.0.0.0/8 in dotted form.
     if (!host.starts_with("127.")) return false;

@@ -2,6 +2,7 @@
 
 #include <unicode/uidna.h>
 
+#include "support/text/ascii_case.h"
 #include "support/url/host.h"
 #include "support/url/idna_mapping_update.h"
 
@@ -67,10 +68,7 @@ zuvo::result<std::string> domain_to_ascii(std::string_view domain, bool be_stric
     std::string ascii;
     if (!be_strict && is_ascii(domain)) {
         // UTS #46 with these options maps an ASCII name to its lower-case form.
-        ascii.assign(domain);
-        for (char& c : ascii) {
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-        }
+        ascii = zuvo::text::ascii_lowercase(domain);
     } else {
         const auto updated = apply_idna_mapping_update(domain);
         auto processed = run_uts46(updated ? std::string_view(*updated) : domain, be_strict);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "support/text/ascii_case.h"
 #include "support/url/host.h"
 #include "support/url/percent_encode.h"
 #include "support/url/scheme.h"
@@ -22,15 +23,9 @@ constexpr int end_of_input = -1;
 constexpr bool is_c0_control_or_space(unsigned char c) noexcept { return c <= 0x20; }
 constexpr bool is_ascii_digit(int c) noexcept { return c >= '0' && c <= '9'; }
 constexpr bool is_ascii_alphanumeric(int c) noexcept { return is_ascii_alpha(c) || is_ascii_digit(c); }
-constexpr char to_ascii_lower(int c) noexcept { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); }
-
-bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower) noexcept {
-    if (text.size() != lower.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (to_ascii_lower(static_cast<unsigned char>(text[i])) != lower[i]) return false;
-    }
-    return true;
-}
+// `c` is an ASCII letter or digit here.
+constexpr char to_ascii_lower(int c) noexcept { return text::to_ascii_lower(static_cast<char>(c)); }
+using text::equals_ignoring_ascii_case;
 
 bool is_single_dot_segment(std::string_view s) noexcept { return s == "." || equals_ignoring_ascii_case(s, "%2e"); }
 

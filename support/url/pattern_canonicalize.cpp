@@ -1,5 +1,6 @@
 #include "support/url/pattern_canonicalize.h"
 
+#include "support/text/ascii_case.h"
 #include "support/url/parser.h"
 #include "support/url/percent_encode.h"
 #include "support/url/url.h"
@@ -52,7 +53,7 @@ zuvo::result<std::string> canonicalize_ipv6_hostname(std::string_view value) {
     out.reserve(value.size());
     for (char c : value) {
         if (!is_ascii_hex_digit(c) && c != '[' && c != ']' && c != ':') return invalid("IPv6 hostname", value);
-        out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c);
+        out.push_back(zuvo::text::to_ascii_lower(c));
     }
     return out;
 }

@@ -115,6 +115,35 @@ def test_a_drag_region_on_a_planner_page_moves_and_maximises_the_window(app, stu
     assert outer_position(run, window) == moved
 
 
+# After the page's calls are being kept, the page puts its own object where the channel was.
+REPLACE_CHANNEL_JS = """
+window.__zuvoDecoyCalls = 0;
+window.webkit.messageHandlers.zuvo = {
+  postMessage: () => { window.__zuvoDecoyCalls += 1; return Promise.resolve(null); }
+};
+return window.webkit.messageHandlers.zuvo.postMessage !== undefined;
+"""
+
+
+def test_a_page_that_replaces_the_channel_object_still_moves_the_window_from_its_drag_region(app, stub, home):
+    run, window, _ = start_on_dashboard(app, stub, home)
+    place_block(stub, "div", DRAG_REGION, "drag here")
+    record_calls(stub)
+    assert stub.run_js(REPLACE_CHANNEL_JS) is True
+    before = run.geometry(window)
+
+    point_at(run, window, *BLOCK_POINT)
+    xdotool(run, "mousedown", "1")
+    assert wait_recorded_calls(stub, 1) == [answered(START_DRAGGING)]
+    x, y = screen_point(run, window, *BLOCK_POINT)
+    for step in range(1, 6):
+        xdotool(run, "mousemove", str(x + DRAG_BY[0] * step // 5), str(y + DRAG_BY[1] * step // 5))
+    xdotool(run, "mouseup", "1")
+    moved = (before.x + DRAG_BY[0], before.y + DRAG_BY[1])
+    wait_until(lambda: outer_position(run, window) == moved, 10, f"the window's outer position to become {moved}")
+    assert stub.run_js("window.__zuvoDecoyCalls") == 0
+
+
 def show_plain_http_page(stub, settings):
     stub.plain_http = True
     since = len(stub.reports)

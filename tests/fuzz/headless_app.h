@@ -12,9 +12,7 @@
 #include <string_view>
 
 #include "build_settings.h"
-#include "framework/testing/headless_platform.h"
-#include "src/lib/setup.h"
-#include "src/lib/shell_main.h"
+#include "tests/helpers/headless_shell_build.h"
 
 namespace zuvo::fuzzing {
 
@@ -31,15 +29,10 @@ struct headless_app {
             std::error_code ignored;
             std::filesystem::remove_all(root_folder(), ignored);
         });
-        auto platform = std::make_unique<fw::testing::headless_platform>(root);
-        backend = platform.get();
-        auto configuration = config::assemble_configuration();
-        if (!configuration) give_up(configuration.message());
-        auto framework = lib::framework_config(*configuration, platform->os());
-        auto built = lib::make_builder().build(std::move(framework), std::move(platform), {"/opt/zuvo/zuvo-desktop"});
-        if (!built) give_up(built.message());
-        app.emplace(std::move(*built));
-        if (auto set_up = lib::setup(handle()); !set_up) give_up(set_up.message());
+        auto built = testing::build_headless_shell(root, {"/opt/zuvo/zuvo-desktop"}, true);
+        if (!built.failure.empty()) give_up(built.failure);
+        backend = built.backend;
+        app = std::move(built.app);
         if (main() == nullptr) give_up("set-up made no main window");
     }
 

@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "build_settings.h"
-#include "framework/testing/headless_platform.h"
-#include "src/lib/setup.h"
-#include "src/lib/shell_main.h"
+#include "tests/helpers/headless_shell_build.h"
 
 namespace zuvo::testing {
 
@@ -15,15 +13,10 @@ struct headless_shell {
     std::optional<fw::application> app;
 
     explicit headless_shell(std::vector<std::string> arguments = {"/opt/zuvo/zuvo-desktop"}, bool run_setup = true) {
-        auto platform = std::make_unique<fw::testing::headless_platform>(::testing::TempDir());
-        backend = platform.get();
-        auto configuration = config::assemble_configuration();
-        EXPECT_TRUE(configuration.ok());
-        auto framework = lib::framework_config(*configuration, platform->os());
-        auto built = lib::make_builder().build(std::move(framework), std::move(platform), std::move(arguments));
-        EXPECT_TRUE(built.ok()) << (built.ok() ? "" : built.message());
-        if (built.ok()) app.emplace(std::move(*built));
-        if (app && run_setup) EXPECT_TRUE(lib::setup(handle()).ok());
+        auto built = build_headless_shell(::testing::TempDir(), std::move(arguments), run_setup);
+        EXPECT_EQ(built.failure, "");
+        backend = built.backend;
+        app = std::move(built.app);
     }
 
     fw::app_handle handle() const { return app->handle(); }

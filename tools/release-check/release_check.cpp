@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "build_settings.h"
 #include "src/config/configuration.h"
 #include "src/config/identity.h"
 #include "src/update/check_for_update.h"
 #include "src/update/download_update.h"
 #include "src/update/install_update.h"
+#include "src/update/program_settings.h"
 #include "support/minisign/signature_file.h"
 #include "tools/release-check/manifest_file_session.h"
 
@@ -52,14 +52,10 @@ result<update::update_settings> settings_for(const std::string& manifest, const 
     auto settings = update::read_updater_section(&section);
     if (!settings) return settings.failure();
     if (from_file) settings->endpoints = {release_check::manifest_file_url(manifest)};
-    settings->current_arguments = {std::string(config::package_name)};
-    settings->current_arguments.insert(settings->current_arguments.end(), arguments.begin(), arguments.end());
-    settings->product_name = config::product_name;
-    settings->current_version = config::version_text;
-    settings->target = build::update_target;
-    settings->arch = build::update_arch;
-    settings->installer_kind = build::installer_kind;
-    settings->loopback_trusted_pem = build::test_trust_cert;
+    std::vector<std::string> current_arguments = {std::string(config::package_name)};
+    current_arguments.insert(current_arguments.end(), arguments.begin(), arguments.end());
+    update::add_program_settings(*settings, std::move(current_arguments), std::string(config::product_name),
+                                 std::string(config::version_text));
     return settings;
 }
 

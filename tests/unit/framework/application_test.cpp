@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/application.h"
+#include "framework/core_commands.h"
 #include "framework/testing/headless_platform.h"
 
 namespace zuvo::fw {
@@ -30,6 +31,12 @@ struct recording_component : component {
     std::string name_;
     std::vector<std::string>& log_;
     bool fail_init_;
+};
+
+struct scripted_component : component {
+    std::string_view name() const override { return "scripted"; }
+    result<void> initialize(app_handle, const nlohmann::json*) override { return {}; }
+    std::vector<std::string> page_scripts() const override { return {"function (invoke) { invoke(\"a\", {}); }"}; }
 };
 
 struct app_fixture {
@@ -138,6 +145,29 @@ TEST(application, the_grant_check_runs_before_every_command) {
     // Only the allowed call reached a handler.
     EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "ping first"), 1);
     EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "ping second"), 0);
+}
+
+TEST(application, host_scripts_follow_the_init_scripts_each_called_with_the_backends_host_function) {
+    auto platform = std::make_unique<testing::headless_platform>();
+    auto* backend = platform.get();
+    app_config config;
+    config.drag_region_attribute = "data-drag";
+    app_builder builder;
+    builder.add_component(std::make_unique<scripted_component>());
+    auto app = builder.build(std::move(config), std::move(platform), {"/bin/zuvo-desktop"});
+    ASSERT_TRUE(app.ok());
+    window_options options;
+    options.label = "main";
+    options.init_scripts = {"first();", "second();"};
+    ASSERT_TRUE(app->handle().create_window(options).ok());
+
+    const std::string host_call = std::string(")(") + std::string(testing::headless_host_function) + ");";
+    const auto& scripts = backend->window_by_label("main")->page_scripts;
+    ASSERT_EQ(scripts.size(), 4u);
+    EXPECT_EQ(scripts[0], "first();");
+    EXPECT_EQ(scripts[1], "second();");
+    EXPECT_EQ(scripts[2], "(function (invoke) { invoke(\"a\", {}); }" + host_call);
+    EXPECT_EQ(scripts[3], "(" + drag_region_script("data-drag") + host_call);
 }
 
 }  // namespace

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "build_settings.h"
-#include "framework/testing/headless_platform.h"
-#include "src/lib/setup.h"
-#include "src/lib/shell_main.h"
+#include "tests/helpers/headless_shell_build.h"
 #include "src/window/page_scripts.h"
 
 namespace zuvo::lib {
@@ -22,12 +20,10 @@ struct shell_fixture : ::testing::Test {
     fw::testing::headless_platform* backend = nullptr;
 
     result<fw::application> build(std::vector<std::string> arguments = {"/opt/zuvo/zuvo-desktop"}) {
-        auto platform = std::make_unique<fw::testing::headless_platform>(::testing::TempDir());
-        backend = platform.get();
-        auto configuration = config::assemble_configuration();
-        EXPECT_TRUE(configuration.ok());
-        auto framework = framework_config(*configuration, platform->os());
-        return make_builder().build(std::move(framework), std::move(platform), std::move(arguments));
+        auto built = testing::build_headless_shell(::testing::TempDir(), std::move(arguments), false);
+        backend = built.backend;
+        if (!built.app) return fail(built.failure);
+        return std::move(*built.app);
     }
 };
 

@@ -1,0 +1,47 @@
+#pragma once
+// The real shell (its six components and set-up step) built on the headless backend: the one
+// construction that unit tests and fuzzers share.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/testing/headless_platform.h"
+#include "src/lib/setup.h"
+#include "src/lib/shell_main.h"
+
+namespace zuvo::testing {
+
+struct built_headless_shell {
+    fw::testing::headless_platform* backend = nullptr;
+    std::optional<fw::application> app;
+    // What went wrong; empty when the shell was built (and set up, when asked).
+    std::string failure;
+};
+
+// `root` holds the backend's data folders.
+inline built_headless_shell build_headless_shell(const std::filesystem::path& root, std::vector<std::string> arguments,
+                                                 bool run_setup) {
+    built_headless_shell made;
+    auto platform = std::make_unique<fw::testing::headless_platform>(root);
+    made.backend = platform.get();
+    auto configuration = config::assemble_configuration();
+    if (!configuration) {
+        made.failure = configuration.message();
+        return made;
+    }
+    auto framework = lib::framework_config(*configuration, platform->os());
+    auto built = lib::make_builder().build(std::move(framework), std::move(platform), std::move(arguments));
+    if (!built) {
+        made.backend = nullptr;
+        made.failure = built.message();
+        return made;
+    }
+    made.app.emplace(std::move(*built));
+    if (run_setup)
+        if (auto set_up = lib::setup(made.app->handle()); !set_up) made.failure = set_up.message();
+    return made;
+}
+
+}  // namespace zuvo::testing
