@@ -72,6 +72,22 @@ struct window_features {
     std::string description;
 };
 
+// Which document a navigation would replace, as far as the engine tells when it asks. A web
+// engine may ask about a frame's navigation without saying so; it then tells the frame later.
+enum class navigation_frame { main, sub, unknown };
+
+struct navigation_request {
+    std::string url;
+    navigation_frame frame = navigation_frame::main;
+    // A user's click or key press (or a script run from one) asked for it.
+    bool user_gesture = false;
+};
+
+// allow lets the navigation go on, refuse cancels it. wait_for_frame lets it go on until the engine
+// tells which frame it belongs to: the hook is asked again then, with the frame known, before
+// anything of it is shown; a main-frame navigation that fails before that is asked about too.
+enum class navigation_verdict { allow, refuse, wait_for_frame };
+
 // How a window is made. Sizes are logical pixels, scaled by the display's scale factor.
 struct window_options {
     std::string label;
@@ -84,8 +100,8 @@ struct window_options {
     std::vector<std::string> init_scripts;
     // Run after those, each with the backend's host function (framework/host_script.h).
     std::vector<std::string> host_scripts;
-    // Asked before every top-level navigation: true lets it go on.
-    std::function<bool(const std::string& url)> on_navigation;
+    // Asked before every navigation of the window's documents, frames included.
+    std::function<navigation_verdict(const navigation_request& request)> on_navigation;
     // Asked when a page requests a new window; no window is ever created.
     std::function<void(const std::string& url, const window_features& features)> on_new_window;
     std::function<void(window& window, const std::string& url, page_load_event event)> on_page_load;

@@ -1,6 +1,7 @@
 #include "framework/gtk/gtk_window.h"
 
 #include "framework/gtk/command_channel.h"
+#include "framework/gtk/policy_decisions.h"
 #include "framework/gtk/toolkit_compat.h"
 
 #include <jsc/jsc.h>
@@ -88,6 +89,8 @@ void gtk_window::connect_signals() {
     g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in_cb), this);
     g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out_cb), this);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy_cb), this);
+    g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed_cb), this);
+    g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(on_load_failed_tls_cb), this);
     g_signal_connect(view_, "create", G_CALLBACK(on_create_cb), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed_cb), this);
     g_signal_connect(view_, "key-press-event", G_CALLBACK(super_as_meta_cb), nullptr);
@@ -203,24 +206,16 @@ gboolean gtk_window::on_focus_out_cb(GtkWidget*, GdkEvent*, gpointer self) {
 
 gboolean gtk_window::on_decide_policy_cb(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                          gpointer self) {
-    auto* w = static_cast<gtk_window*>(self);
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
-        return FALSE;
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    const std::string url = uri ? uri : "";
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-        // No second window is ever made; the hook decides what happens instead.
-        webkit_policy_decision_ignore(decision);
-        if (w->options_.on_new_window) w->options_.on_new_window(url, window_features{});
-        return TRUE;
-    }
-    if (!w->options_.on_navigation || w->options_.on_navigation(url))
-        webkit_policy_decision_use(decision);
-    else
-        webkit_policy_decision_ignore(decision);
-    return TRUE;
+    return decide_policy(static_cast<gtk_window*>(self)->options_, decision, type);
+}
+
+gboolean gtk_window::on_load_failed_cb(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
+    return take_over_failed_load(static_cast<gtk_window*>(self)->options_, uri, error);
+}
+
+gboolean gtk_window::on_load_failed_tls_cb(WebKitWebView*, gchar* uri, GTlsCertificate*, GTlsCertificateFlags,
+                                           gpointer self) {
+    return take_over_failed_load(static_cast<gtk_window*>(self)->options_, uri, nullptr);
 }
 
 // window.open comes here without a new-window policy decision first; a request that had one was

@@ -68,6 +68,9 @@ private:
     static gboolean on_focus_in_cb(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean on_focus_out_cb(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean on_decide_policy_cb(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
+    static gboolean on_load_failed_cb(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self);
+    static gboolean on_load_failed_tls_cb(WebKitWebView*, gchar* uri, GTlsCertificate*, GTlsCertificateFlags,
+                                          gpointer self);
     static GtkWidget* on_create_cb(WebKitWebView*, WebKitNavigationAction*, gpointer self);
     static void on_load_changed_cb(WebKitWebView*, WebKitLoadEvent, gpointer self);
     static gboolean on_command_cb(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,

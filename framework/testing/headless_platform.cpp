@@ -151,7 +151,7 @@ result<std::vector<monitor>> headless_window::available_monitors() const {
 result<void> headless_window::navigate(const std::string& url) {
     if (auto r = record("navigate"); !r) return r;
     navigations.push_back(url);
-    if (!options_.on_navigation || options_.on_navigation(url)) current_url = url;
+    (void)page_navigates({url, navigation_frame::main, false});
     return {};
 }
 result<void> headless_window::evaluate_script(const std::string& script) {
@@ -170,10 +170,10 @@ void headless_window::finish_load(const std::string& url) {
     options_.on_page_load(*this, url, page_load_event::finished);
 }
 
-bool headless_window::page_navigates(const std::string& url) {
-    const bool allowed = !options_.on_navigation || options_.on_navigation(url);
-    if (allowed) current_url = url;
-    return allowed;
+navigation_verdict headless_window::page_navigates(const navigation_request& request) {
+    const navigation_verdict verdict = options_.on_navigation ? options_.on_navigation(request) : navigation_verdict::allow;
+    if (request.frame == navigation_frame::main && verdict == navigation_verdict::allow) current_url = request.url;
+    return verdict;
 }
 
 void headless_window::page_opens_window(const std::string& url) {

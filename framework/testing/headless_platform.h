@@ -61,7 +61,8 @@ public:
     // For tests: what a user or the window system does.
     void fire(const window_event& event);
     void finish_load(const std::string& url);          // page-load "started" then "finished"
-    bool page_navigates(const std::string& url);        // asks the navigation hook, as a link would
+    // Asks the navigation hook as the engine would; an allowed main-frame navigation is shown.
+    navigation_verdict page_navigates(const navigation_request& request);
     void page_opens_window(const std::string& url);     // asks the new-window hook, as window.open would
     void page_invokes(const std::string& command, const std::string& page_url,
                       std::function<void(result<nlohmann::json>)> reply);

@@ -29,11 +29,11 @@ fw::window_options main_window_options(const fw::app_handle& app, std::string_vi
     options.user_agent = desktop_user_agent(version_text);
     options.init_scripts = {std::string(window::shortcut_script),
                             window::bridge_script(navigation::planner_origin_text(), config::start_path, version_text)};
-    options.on_navigation = [app](const std::string& target) {
-        auto parsed = url::parse(target);
+    options.on_navigation = [app](const fw::navigation_request& request) {
+        auto parsed = url::parse(request.url);
         // The engine only hands over URLs it has parsed itself; one ours cannot read stays out.
-        if (!parsed) return false;
-        return navigation::decide_navigation(app, *parsed) == navigation::navigation_answer::allow;
+        if (!parsed) return fw::navigation_verdict::refuse;
+        return navigation::decide_framed_navigation(app, *parsed, request.frame, request.user_gesture);
     };
     options.on_new_window = [app](const std::string& target, const fw::window_features& features) {
         auto parsed = url::parse(target);

@@ -1,7 +1,7 @@
 #include "src/navigation/navigation_policy.h"
 
-#include "framework/local_assets.h"
 #include "src/config/identity.h"
+#include "src/navigation/navigation_rules.h"
 #include "src/navigation/planner_origin.h"
 #include "src/navigation/sign_in.h"
 
@@ -9,25 +9,13 @@ namespace zuvo::navigation {
 
 namespace {
 
-bool is_in_window_scheme(std::string_view scheme) {
-    return scheme == "data" || scheme == "blob" || scheme == "about" || scheme == "asset" ||
-           scheme == fw::local_asset_scheme;
-}
-
 bool is_desktop_login(const url::url& target) { return target.path() == desktop_login_path; }
 
 fw::window* main_window(const fw::app_handle& app) { return app.get_window(config::main_window_label); }
 
 }  // namespace
 
-bool is_planner_host(const url::url& target) {
-    const auto origin_host = planner_origin().host();
-    if (!origin_host || origin_host->empty()) return false;
-    const auto host = target.host();
-    if (!host) return false;
-    if (*host == *origin_host) return true;
-    return host->ends_with("." + *origin_host);
-}
+bool is_planner_host(const url::url& target) { return is_planner_host_of(target, planner_origin()); }
 
 bool is_identity_provider_host(const url::url& target) {
     const auto host = target.host();
@@ -35,20 +23,43 @@ bool is_identity_provider_host(const url::url& target) {
 }
 
 navigation_answer decide_navigation(const fw::app_handle& app, const url::url& target) {
-    const auto scheme = target.scheme();
-    if (is_in_window_scheme(scheme)) return navigation_answer::allow;
-    if (scheme != "http" && scheme != "https") {
-        open_externally(app, target.href());
-        return navigation_answer::refuse;
-    }
-    if (target.host() == std::string(fw::local_asset_host)) return navigation_answer::allow;
-    if (is_planner_host(target) && !is_desktop_login(target)) return navigation_answer::allow;
-    if (is_identity_provider_host(target)) {
+    switch (classify_navigation(target, planner_origin())) {
+    case navigation_outcome::in_window:
+        return navigation_answer::allow;
+    case navigation_outcome::sign_in:
         if (auto* window = main_window(app)) (void)start_sign_in_hand_off(*window);
         return navigation_answer::refuse;
+    case navigation_outcome::external:
+        break;
     }
     open_externally(app, target.href());
     return navigation_answer::refuse;
+}
+
+fw::navigation_verdict decide_framed_navigation(const fw::app_handle& app, const url::url& target,
+                                                fw::navigation_frame frame, bool user_gesture) {
+    using fw::navigation_verdict;
+    if (frame == fw::navigation_frame::main)
+        return decide_navigation(app, target) == navigation_answer::allow ? navigation_verdict::allow
+                                                                          : navigation_verdict::refuse;
+    const navigation_outcome outcome = classify_navigation(target, planner_origin());
+    if (outcome == navigation_outcome::in_window) return navigation_verdict::allow;
+    const bool web = is_web_scheme(target.scheme());
+    if (frame == fw::navigation_frame::sub) return web ? navigation_verdict::allow : navigation_verdict::refuse;
+    // The frame is not known yet.
+    if (!web) {
+        if (names_local_file(target.href(), target)) return navigation_verdict::refuse;
+        if (!user_gesture) return navigation_verdict::wait_for_frame;
+        open_externally(app, target.href());
+        return navigation_verdict::refuse;
+    }
+    // The hand-off's script runs with the host's gesture; taking its step here keeps the desktop
+    // login out of the window, where the planner would see it requested twice.
+    if (user_gesture && is_planner_host(target) && is_desktop_login(target)) {
+        open_externally(app, target.href());
+        return navigation_verdict::refuse;
+    }
+    return navigation_verdict::wait_for_frame;
 }
 
 void decide_new_window(const fw::app_handle& app, const url::url& target, const fw::window_features&) {
@@ -66,7 +77,7 @@ void decide_new_window(const fw::app_handle& app, const url::url& target, const 
 
 void open_externally(const fw::app_handle& app, const std::string& url_text) {
     auto parsed = url::parse(url_text);
-    if (!parsed || parsed->scheme() == "file") return;
+    if (!parsed || names_local_file(url_text, *parsed)) return;
     (void)app.os().open_with_default_handler(url_text);
 }
 

@@ -121,14 +121,15 @@ def test_other_addresses_go_to_the_default_handler_and_the_page_stays(app, stub,
                                                                        trigger):
     run, window, dashboard = start_on_dashboard(app, stub)
     target = fill(template, settings)
-    requests_before = len(stub.requests)
+    since = len(stub.reports)
 
     stub.run_js(trigger_js(trigger, target))
 
     assert home.wait_opened(1) == [target]
     assert still_on(stub, dashboard)
-    page_paths = [r["path"] for r in stub.requests[requests_before:] if not r["path"].startswith("/__")]
-    assert page_paths == []
+    # The engine tells the main frame's navigation from a frame's only at its response, so an
+    # address the stub serves itself may be fetched; no page of it is ever shown.
+    assert stub.reports[since:] == []
     assert run.window_ids() == [window]
 
 
@@ -301,8 +302,6 @@ def test_a_link_to_a_new_browsing_context_opens_nothing(app, stub, home, attribu
     assert run.window_ids() == [window]
 
 
-@pytest.mark.xfail(strict=True, reason="WebKitGTK asks the navigation hook about frame loads too and tells it "
-                                       "nothing of the frame, so a foreign frame goes to the default handler")
 def test_a_foreign_frame_inside_a_planner_page_loads_in_its_frame(app, stub, home, settings):
     _, _, dashboard = start_on_dashboard(app, stub)
     since = len(stub.reports)

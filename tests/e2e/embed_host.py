@@ -1,0 +1,87 @@
+"""A second loopback HTTPS site: the foreign embed (map, video, widget) a planner page may frame.
+
+It answers every path with a small page whose script tells the site it was
+shown (a request to /__shown?path=...), so a test can tell a page that was
+fetched from one that the window displayed, if only for a moment. The page
+at /mailto-link is one link to a mail address that covers the whole page.
+"""
+
+import http.server
+import threading
+import urllib.parse
+
+from tls_service import TlsService
+
+SHOWN_PATH = "/__shown"
+MAILTO_LINK_PATH = "/mailto-link"
+MAILTO_TARGET = "mailto:framed@example.com"
+
+PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>embed</title>
+<style>html, body { margin: 0; height: 100%%; background: #2a4cb0; color: #fff; font: 20px sans-serif; }
+a { display: block; width: 100%%; height: 100%%; color: #fff; }</style></head>
+<body>%(body)s<script>fetch(%(shown)s, {cache: "no-store"}).catch(() => {});</script></body></html>
+"""
+
+
+class EmbedHost(TlsService):
+    """The embed site on https://127.0.0.1:<port>; `requests` lists the paths asked for, in order."""
+
+    thread_name = "embed-host"
+
+    def __init__(self, cert, key, host="127.0.0.1"):
+        super().__init__(0, cert, key, host)
+        self.requests = []
+        self._lock = threading.Lock()
+
+    @property
+    def origin(self):
+        return f"https://127.0.0.1:{self.port}"
+
+    def paths(self):
+        with self._lock:
+            return list(self.requests)
+
+    def shown(self):
+        """The paths whose page ran its script in a window or frame."""
+        prefix = SHOWN_PATH + "?path="
+        return [urllib.parse.unquote(p[len(prefix):]) for p in self.paths() if p.startswith(prefix)]
+
+    def _record(self, path):
+        with self._lock:
+            self.requests.append(path)
+
+    def _make_server(self, context):
+        server = _Server((self.host, self.port), _Handler)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
+        server.host = self
+        return server
+
+
+class _Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        """Clients that drop a connection early are normal here."""
+
+
+class _Handler(http.server.BaseHTTPRequestHandler):
+    def log_message(self, format, *args):
+        """`EmbedHost.requests` is the log."""
+
+    def do_GET(self):
+        self.server.host._record(self.path)
+        path = urllib.parse.urlsplit(self.path).path
+        if path == SHOWN_PATH:
+            self._send(204, b"", "text/plain")
+            return
+        body = f'<a href="{MAILTO_TARGET}">mail</a>' if path == MAILTO_LINK_PATH else "embedded widget"
+        shown = '"%s?path=" + encodeURIComponent(location.pathname)' % SHOWN_PATH
+        self._send(200, (PAGE % {"body": body, "shown": shown}).encode(), "text/html; charset=utf-8")
+
+    def _send(self, status, data, content_type):
+        self.send_response(status)
+        self.send_header("Cache-Control", "no-store")
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
