@@ -1,8 +1,6 @@
 #pragma once
 // The real shell (its components and set-up step) on the headless backend, built once per fuzzing
 // process, and the check that its main window was only ever sent to planner pages.
-#include <stdlib.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,23 +13,18 @@
 #include "framework/testing/headless_platform.h"
 #include "src/lib/setup.h"
 #include "src/lib/shell_main.h"
+#include "tests/helpers/temp_folder.h"
 
 namespace zuvo::fuzzing {
 
 struct headless_app {
+    // Declared first, so removed last: after the application that works in it.
+    zuvo::testing::temp_folder root;
     fw::testing::headless_platform* backend = nullptr;
     std::optional<fw::application> app;
 
     headless_app() {
-        std::string root_template = (std::filesystem::temp_directory_path() / "zuvo-fuzz-shell-XXXXXX").string();
-        const char* root = ::mkdtemp(root_template.data());
-        if (root == nullptr) give_up("cannot create a folder for the headless shell");
-        root_folder() = root;
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(root_folder(), ignored);
-        });
-        auto platform = std::make_unique<fw::testing::headless_platform>(root);
+        auto platform = std::make_unique<fw::testing::headless_platform>(root.path());
         backend = platform.get();
         auto configuration = config::assemble_configuration();
         if (!configuration) give_up(configuration.message());
@@ -61,11 +54,6 @@ struct headless_app {
                          static_cast<int>(input.size()), input.data());
             std::abort();
         }
-    }
-
-    static std::filesystem::path& root_folder() {
-        static std::filesystem::path folder;
-        return folder;
     }
 
     [[noreturn]] static void give_up(const std::string& why) {

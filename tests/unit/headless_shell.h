@@ -5,17 +5,20 @@
 
 #include "build_settings.h"
 #include "framework/testing/headless_platform.h"
+#include "helpers/temp_folder.h"
 #include "src/lib/setup.h"
 #include "src/lib/shell_main.h"
 
 namespace zuvo::testing {
 
 struct headless_shell {
+    // Declared first, so removed last: the shell's folders live in it.
+    temp_folder root;
     fw::testing::headless_platform* backend = nullptr;
     std::optional<fw::application> app;
 
     explicit headless_shell(std::vector<std::string> arguments = {"/opt/zuvo/zuvo-desktop"}, bool run_setup = true) {
-        auto platform = std::make_unique<fw::testing::headless_platform>(::testing::TempDir());
+        auto platform = std::make_unique<fw::testing::headless_platform>(root.path());
         backend = platform.get();
         auto configuration = config::assemble_configuration();
         EXPECT_TRUE(configuration.ok());
@@ -23,7 +26,9 @@ struct headless_shell {
         auto built = lib::make_builder().build(std::move(framework), std::move(platform), std::move(arguments));
         EXPECT_TRUE(built.ok()) << (built.ok() ? "" : built.message());
         if (built.ok()) app.emplace(std::move(*built));
-        if (app && run_setup) EXPECT_TRUE(lib::setup(handle()).ok());
+        if (app && run_setup) {
+            EXPECT_TRUE(lib::setup(handle()).ok());
+        }
     }
 
     fw::app_handle handle() const { return app->handle(); }

@@ -4,6 +4,7 @@
 
 #include "build_settings.h"
 #include "framework/testing/headless_platform.h"
+#include "helpers/temp_folder.h"
 #include "src/lib/setup.h"
 #include "src/lib/shell_main.h"
 #include "src/window/page_scripts.h"
@@ -77,6 +78,8 @@ TEST_F(shell_fixture, window_creation_failure_is_the_setup_error) {
 }
 
 TEST_F(shell_fixture, a_wrong_shaped_section_stops_the_build_naming_the_component) {
+    // An application that failed to build is not released; what it made goes with this folder.
+    const zuvo::testing::private_tmpdir abandoned;
     auto platform = std::make_unique<fw::testing::headless_platform>(::testing::TempDir());
     auto configuration = config::assemble_configuration();
     ASSERT_TRUE(configuration.ok());
