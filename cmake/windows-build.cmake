@@ -11,16 +11,17 @@ add_link_options(-static)
 set(zuvo_host_headers ${CMAKE_BINARY_DIR}/host-headers)
 file(MAKE_DIRECTORY ${zuvo_host_headers})
 file(CREATE_LINK /usr/include/nlohmann ${zuvo_host_headers}/nlohmann SYMBOLIC)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${zuvo_host_headers})
 
-add_library(zuvo_support STATIC
-  support/semver.cpp support/text/utf8.cpp support/text/utf16.cpp support/text/windows_command_line.cpp)
-target_include_directories(zuvo_support PUBLIC ${CMAKE_SOURCE_DIR})
-target_include_directories(zuvo_support SYSTEM PUBLIC ${zuvo_host_headers})
+# The support libraries that need nothing the cross build lacks, defined where the native build
+# defines them.
+add_subdirectory(support)
 
 file(GLOB zuvo_win32_sources CONFIGURE_DEPENDS framework/win32/*.cpp framework/win32/rules/*.cpp)
 add_library(zuvo_framework_win32 STATIC ${zuvo_win32_sources})
 target_include_directories(zuvo_framework_win32 PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
-target_link_libraries(zuvo_framework_win32 PUBLIC zuvo_support shell32 ole32 uuid advapi32 user32 gdi32)
+target_link_libraries(zuvo_framework_win32 PUBLIC zuvo_support_core zuvo_support_text zuvo_support_json shell32 ole32 uuid advapi32 user32 gdi32)
 
 add_library(zuvo_shell_windows STATIC
   src/app/hand_over_payload.cpp src/app/instance_probe_windows.cpp

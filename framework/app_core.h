@@ -33,6 +33,8 @@ public:
 
     void request_exit(int code, bool restart);
     void cleanup_before_exit();
+    // Drops what holds handles back to the core, so that the core can be freed.
+    void release_everything();
     run_outcome run();
 
     app_config config;

@@ -96,6 +96,24 @@ void app_core::cleanup_before_exit() {
     });
 }
 
+void app_core::release_everything() {
+    // Windows first: their hooks, and events of their end, may still reach the components and
+    // the backend. Each step moves the objects out before freeing them, as freeing may call back.
+    auto windows = std::move(windows_);
+    windows.clear();
+    auto listeners = std::move(listeners_);
+    listeners.clear();
+    auto handlers = std::move(commands);
+    handlers.clear();
+    auto hook = std::move(setup);
+    hook = nullptr;
+    auto owned = std::move(components);
+    owned.clear();
+    // Last: the backend's queued tasks hold handles too.
+    auto platform = std::move(backend);
+    platform.reset();
+}
+
 run_outcome app_core::run() {
     backend->run_event_loop([this] {
         if (!setup) return;
@@ -179,7 +197,9 @@ result<application> app_builder::build(app_config config, std::unique_ptr<platfo
 run_outcome application::run() { return core_->run(); }
 
 application::~application() {
-    if (core_) core_->cleanup_before_exit();
+    if (!core_) return;
+    core_->cleanup_before_exit();
+    core_->release_everything();
 }
 
 }  // namespace zuvo::fw

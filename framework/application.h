@@ -51,7 +51,8 @@ public:
     explicit application(std::shared_ptr<app_core> core) : core_(std::move(core)) {}
     application(application&&) noexcept = default;
     application& operator=(application&&) noexcept = default;
-    // Releases what the components hold (a program ends without destroying it; tests do).
+    // Releases what the components hold, then everything the application owns (a program ends
+    // without destroying it; tests do).
     ~application();
     app_handle handle() const { return app_handle(core_); }
     // Runs the event loop until the last window is closed or an exit is requested.

@@ -190,7 +190,13 @@ void headless_window::page_invokes(const std::string& command, const std::string
 headless_os::headless_os(std::filesystem::path root_) : root(std::move(root_)) {
     // Tests run in parallel processes: each backend gets a lock and channel folder of its own.
     std::string folder = (std::filesystem::temp_directory_path() / "zuvo-run-XXXXXX").string();
-    if (::mkdtemp(folder.data())) runtime = folder;
+    if (::mkdtemp(folder.data())) runtime = own_runtime_ = folder;
+}
+
+headless_os::~headless_os() {
+    if (own_runtime_.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(own_runtime_, ignored);
 }
 
 result<void> headless_os::open_with_default_handler(const std::string& target) {

@@ -101,6 +101,9 @@ private:
 class headless_os : public os_services {
 public:
     explicit headless_os(std::filesystem::path root);
+    ~headless_os() override;
+    headless_os(const headless_os&) = delete;
+    headless_os& operator=(const headless_os&) = delete;
     result<void> open_with_default_handler(const std::string& target) override;
     result<std::filesystem::path> roaming_data_home() const override;
     result<std::filesystem::path> local_data_home() const override;
@@ -118,6 +121,11 @@ public:
     std::vector<std::string> registered_schemes;
     std::vector<std::pair<std::string, std::string>> installers;  // file, parameters
     bool roaming_available = true;
+
+private:
+    // The folder this backend made for itself; removed with it even when a test pointed
+    // `runtime` elsewhere.
+    std::filesystem::path own_runtime_;
 };
 
 class headless_platform : public platform {

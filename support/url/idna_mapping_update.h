@@ -8,7 +8,11 @@
 // several invisible format characters are ignored). Mapping them before ICU runs gives the
 // current table's result, since each replacement is valid in the old table as well. Applying it
 // on a newer ICU changes nothing; it can go once the oldest supported ICU is 76 or later.
-// Not covered: U+1806, valid only in the new table, and code points assigned after Unicode 15.0.
+// Not covered: U+1806, valid only in the new table, and the code points assigned after Unicode
+// 15.0 (10615 up to Unicode 17, most of them CJK Extensions I and J and Egyptian hieroglyphs).
+// A replacement cannot cover these: ICU 72 refuses every code point it does not know, whatever
+// precedes it, and some new marks and vowel signs compose or reorder under normalization, which
+// ICU 72 would not do. They are accepted once the oldest supported ICU is 78 or later.
 #include <optional>
 #include <string>
 #include <string_view>

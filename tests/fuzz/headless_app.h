@@ -1,8 +1,6 @@
 #pragma once
 // The real shell (its components and set-up step) on the headless backend, built once per fuzzing
 // process, and the check that its main window was only ever sent to planner pages.
-#include <stdlib.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,23 +11,18 @@
 
 #include "build_settings.h"
 #include "tests/helpers/headless_shell_build.h"
+#include "tests/helpers/temp_folder.h"
 
 namespace zuvo::fuzzing {
 
 struct headless_app {
+    // Declared first, so removed last: after the application that works in it.
+    zuvo::testing::temp_folder root;
     fw::testing::headless_platform* backend = nullptr;
     std::optional<fw::application> app;
 
     headless_app() {
-        std::string root_template = (std::filesystem::temp_directory_path() / "zuvo-fuzz-shell-XXXXXX").string();
-        const char* root = ::mkdtemp(root_template.data());
-        if (root == nullptr) give_up("cannot create a folder for the headless shell");
-        root_folder() = root;
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(root_folder(), ignored);
-        });
-        auto built = testing::build_headless_shell(root, {"/opt/zuvo/zuvo-desktop"}, true);
+        auto built = testing::build_headless_shell(root.path(), {"/opt/zuvo/zuvo-desktop"}, true);
         if (!built.failure.empty()) give_up(built.failure);
         backend = built.backend;
         app = std::move(built.app);
@@ -54,11 +47,6 @@ struct headless_app {
                          static_cast<int>(input.size()), input.data());
             std::abort();
         }
-    }
-
-    static std::filesystem::path& root_folder() {
-        static std::filesystem::path folder;
-        return folder;
     }
 
     [[noreturn]] static void give_up(const std::string& why) {

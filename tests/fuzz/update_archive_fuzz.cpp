@@ -1,8 +1,6 @@
 // Update archives and their entry names. Whatever the archive holds, unpacking it must write
 // only plain files and folders inside the folder given, and an entry name that is accepted must
 // split into plain name components that are accepted again when joined.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +11,7 @@
 
 #include "src/update/package_kind.h"
 #include "src/update/zip_extract.h"
+#include "tests/helpers/temp_folder.h"
 
 namespace {
 
@@ -22,18 +21,10 @@ void require(bool condition, const char* what) {
     std::abort();
 }
 
+// Removed with everything in it when the fuzzer ends.
 const std::filesystem::path& scratch_root() {
-    static const std::filesystem::path root = [] {
-        std::string root_template = (std::filesystem::temp_directory_path() / "zuvo-fuzz-archive-XXXXXX").string();
-        const char* made = ::mkdtemp(root_template.data());
-        require(made != nullptr, "cannot create a scratch folder");
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(scratch_root(), ignored);
-        });
-        return std::filesystem::path(made);
-    }();
-    return root;
+    static const zuvo::testing::temp_folder root;
+    return root.path();
 }
 
 void check_entry_name(std::string_view name) {

@@ -1,8 +1,11 @@
 #pragma once
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.
-#include <cstdlib>
+// The one way unit tests and fuzzers make temporary folders, so that none is left behind.
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -13,7 +16,7 @@ class temp_folder {
 public:
     temp_folder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "zuvo-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a folder like " + pattern);
         path_ = pattern;
     }
     ~temp_folder() {
@@ -28,6 +31,27 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// Points TMPDIR at a fresh folder for as long as it lives, then puts it back and removes the
+// folder. For code that makes temporary folders of its own where a test cannot remove them: in a
+// death test's child, which ends without clean-up, or behind an application that failed to build.
+class private_tmpdir {
+public:
+    private_tmpdir() {
+        if (const char* previous = ::getenv("TMPDIR")) previous_ = previous;
+        ::setenv("TMPDIR", folder_.path().c_str(), 1);
+    }
+    ~private_tmpdir() {
+        if (previous_) ::setenv("TMPDIR", previous_->c_str(), 1);
+        else ::unsetenv("TMPDIR");
+    }
+    private_tmpdir(const private_tmpdir&) = delete;
+    private_tmpdir& operator=(const private_tmpdir&) = delete;
+
+private:
+    temp_folder folder_;
+    std::optional<std::string> previous_;
 };
 
 inline std::string read_file(const std::filesystem::path& path) {

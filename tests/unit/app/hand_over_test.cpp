@@ -8,6 +8,7 @@
 #include "framework/application.h"
 #include "framework/posix/hand_over_channel.h"
 #include "framework/testing/headless_platform.h"
+#include "helpers/temp_folder.h"
 #include "src/app/hand_over_payload.h"
 #include "src/app/instance_probe.h"
 #include "src/app/single_instance_component.h"
@@ -91,15 +92,9 @@ struct running_copy {
     }
 };
 
-std::filesystem::path fresh_folder(const std::string& name) {
-    auto folder = std::filesystem::path(::testing::TempDir()) / ("zuvo-hand-over-" + name);
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
 TEST(single_instance, the_running_copy_delivers_each_accepted_hand_over_to_the_callback) {
-    running_copy copy(fresh_folder("deliver"));
+    const zuvo::testing::temp_folder folder;
+    running_copy copy(folder.path());
     EXPECT_TRUE(copy.exits.empty());
     ASSERT_TRUE(copy.receive({1543, encode_hand_over_payload("/home/u", {"/p", "a|b", "", "zuvo-desktop://x"})}).ok());
     ASSERT_TRUE(copy.receive({1542, "cwd|a|b\0"s}).ok());
@@ -114,8 +109,8 @@ TEST(single_instance, the_running_copy_delivers_each_accepted_hand_over_to_the_c
 }
 
 TEST(single_instance, a_second_copy_hands_over_and_exits_with_zero) {
-    running_copy first(fresh_folder("second"));
-    auto folder = first.root;
+    const zuvo::testing::temp_folder folder;
+    running_copy first(folder.path());
     // The second copy runs its initialisation on another thread: its send waits for the first
     // copy's UI thread, which this thread serves.
     std::vector<int> second_exits;
@@ -133,20 +128,20 @@ TEST(single_instance, a_second_copy_hands_over_and_exits_with_zero) {
 }
 
 TEST(single_instance, releasing_frees_the_lock_and_removes_the_channel) {
-    auto folder = fresh_folder("release");
+    const zuvo::testing::temp_folder folder;
     {
-        running_copy first(folder);
+        running_copy first(folder.path());
         first.app->handle().cleanup_before_exit();
         EXPECT_FALSE(std::filesystem::exists(first.paths().channel));
-        running_copy next(folder);
+        running_copy next(folder.path());
         EXPECT_TRUE(next.exits.empty()) << "the next start becomes the running copy";
         EXPECT_TRUE(std::filesystem::exists(next.paths().channel));
     }
 }
 
 TEST(single_instance, a_second_copy_gives_up_when_nobody_answers) {
-    auto folder = fresh_folder("silent");
-    const auto paths = instance_paths_in(folder, "com.zuvojourneys.test");
+    const zuvo::testing::temp_folder folder;
+    const auto paths = instance_paths_in(folder.path(), "com.zuvojourneys.test");
     // Someone holds the lock but never listens: 40 connection attempts, then exit 0.
     auto held = fw::posix::instance_lock::try_acquire(paths.lock);
     ASSERT_TRUE(held.ok() && held->has_value());

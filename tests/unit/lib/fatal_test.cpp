@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/testing/headless_platform.h"
+#include "helpers/temp_folder.h"
 #include "src/lib/shell_main.h"
 
 namespace zuvo::lib {
@@ -21,6 +22,7 @@ std::unique_ptr<fw::testing::headless_platform> headless() {
 
 TEST(fatal_death, a_wrong_shaped_section_ends_with_error_while_running) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const zuvo::testing::private_tmpdir child_leftovers;
     struct row {
         std::string component;
         nlohmann::json section;
@@ -40,6 +42,7 @@ TEST(fatal_death, a_wrong_shaped_section_ends_with_error_while_running) {
 
 TEST(fatal_death, an_insecure_endpoint_is_refused_with_its_message) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const zuvo::testing::private_tmpdir child_leftovers;
     auto started = launch_with_sections({{"updater", {{"endpoints", {"http://insecure.example/latest.json"}}}}});
     EXPECT_DEATH(run_application(started, headless()),
                  "The configured updater endpoint must use a secure protocol like `https`\\.");
@@ -47,6 +50,7 @@ TEST(fatal_death, an_insecure_endpoint_is_refused_with_its_message) {
 
 TEST(fatal_death, a_failing_set_up_ends_with_failed_to_setup_app) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const zuvo::testing::private_tmpdir child_leftovers;
     auto started = launch_with_sections({});
     auto backend = headless();
     backend->window_creation_error = "cannot create the data folder /nowhere: Permission denied";

@@ -4,6 +4,7 @@
 
 #include "build_settings.h"
 #include "tests/helpers/headless_shell_build.h"
+#include "tests/helpers/temp_folder.h"
 #include "src/window/page_scripts.h"
 
 namespace zuvo::lib {
@@ -73,6 +74,8 @@ TEST_F(shell_fixture, window_creation_failure_is_the_setup_error) {
 }
 
 TEST_F(shell_fixture, a_wrong_shaped_section_stops_the_build_naming_the_component) {
+    // An application that failed to build is not released; what it made goes with this folder.
+    const zuvo::testing::private_tmpdir abandoned;
     auto platform = std::make_unique<fw::testing::headless_platform>(::testing::TempDir());
     auto configuration = config::assemble_configuration();
     ASSERT_TRUE(configuration.ok());

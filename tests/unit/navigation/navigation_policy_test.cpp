@@ -67,8 +67,12 @@ TEST(decide_navigation, follows_its_rule_table) {
         const bool handed_off = shell.main().scripts.size() > scripts_before;
         EXPECT_EQ(opened, row.outcome == effect::opened) << row.url;
         EXPECT_EQ(handed_off, row.outcome == effect::hand_off) << row.url;
-        if (opened) EXPECT_EQ(shell.opened(), std::vector<std::string>{parsed->href()}) << row.url;
-        if (handed_off) EXPECT_EQ(shell.main().scripts.back(), sign_in_script) << row.url;
+        if (opened) {
+            EXPECT_EQ(shell.opened(), std::vector<std::string>{parsed->href()}) << row.url;
+        }
+        if (handed_off) {
+            EXPECT_EQ(shell.main().scripts.back(), sign_in_script) << row.url;
+        }
     }
 }
 

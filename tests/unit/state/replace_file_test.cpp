@@ -28,7 +28,7 @@ std::vector<std::string> names_in(const std::filesystem::path& folder) {
     return names;
 }
 
-TEST(ReplaceFile, ReplacesTheContentAndLeavesNoTemporaryBehind) {
+TEST(replace_file, ReplacesTheContentAndLeavesNoTemporaryBehind) {
     state_root root;
     const auto file = root.path() / "state.json";
     ASSERT_TRUE(replace_file_contents(file, "first").ok());
@@ -40,7 +40,7 @@ TEST(ReplaceFile, ReplacesTheContentAndLeavesNoTemporaryBehind) {
     EXPECT_EQ(names_in(root.path()), std::vector<std::string>{"state.json"});
 }
 
-TEST(ReplaceFile, AFailureLeavesTheTargetAndNoTemporary) {
+TEST(replace_file, AFailureLeavesTheTargetAndNoTemporary) {
     state_root root;
     // A missing folder: nothing is created.
     EXPECT_FALSE(replace_file_contents(root.path() / "missing" / "state.json", "new").ok());
@@ -68,7 +68,7 @@ int exit_code_of(pid_t child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-TEST(ReplaceFile, AWriteThatStopsHalfWayLeavesTheOldContent) {
+TEST(replace_file, AWriteThatStopsHalfWayLeavesTheOldContent) {
     state_root root;
     const auto file = root.path() / "state.json";
     write_bytes(file, "old content");
@@ -86,7 +86,7 @@ TEST(ReplaceFile, AWriteThatStopsHalfWayLeavesTheOldContent) {
     EXPECT_EQ(names_in(root.path()), std::vector<std::string>{"state.json"});
 }
 
-TEST(ReplaceFile, AReaderAndAKillAtAnyMomentFindOneWholeContent) {
+TEST(replace_file, AReaderAndAKillAtAnyMomentFindOneWholeContent) {
     state_root root;
     const auto file = root.path() / "state.json";
     const std::string first(200000, 'a');

@@ -28,7 +28,7 @@ std::string main_file(const std::string& members) { return R"({"main":{)" + memb
 
 const window_record standard_record{800, 600, 10, 20, -5, -6, false, true, true, false};
 
-TEST(WindowStateReader, AcceptsEveryLayoutWithTheSameMeaning) {
+TEST(window_state_reader, AcceptsEveryLayoutWithTheSameMeaning) {
     struct row {
         std::string text;
         record_cache expected;
@@ -56,7 +56,7 @@ TEST(WindowStateReader, AcceptsEveryLayoutWithTheSameMeaning) {
     }
 }
 
-TEST(WindowStateReader, RefusesTheWholeFileForAnyBadContent) {
+TEST(window_state_reader, RefusesTheWholeFileForAnyBadContent) {
     const std::string without_fullscreen =
         R"("width":800,"height":600,"x":10,"y":20,"prev_x":-5,"prev_y":-6,"maximized":false,"visible":true,"decorated":true)";
     const std::vector<std::string> rows = {
@@ -95,7 +95,7 @@ TEST(WindowStateReader, RefusesTheWholeFileForAnyBadContent) {
     for (const auto& text : rows) EXPECT_FALSE(parse_window_state(text).ok()) << text;
 }
 
-TEST(WindowStateReader, RefusesTheWrittenFileCutAtAnyByte) {
+TEST(window_state_reader, RefusesTheWrittenFileCutAtAnyByte) {
     const window_record negative{1320, 860, -1920, -7, 2147483647, -2147483647 - 1, true, true, false, true};
     zuvo::state::testing::state_root root;
     const auto file = root.path() / "state.json";
@@ -113,7 +113,7 @@ TEST(WindowStateReader, RefusesTheWrittenFileCutAtAnyByte) {
     }
 }
 
-TEST(WindowStateWriter, WritesTheFixedLayout) {
+TEST(window_state_writer, WritesTheFixedLayout) {
     EXPECT_EQ(serialize_window_state({}), "{}");
 
     const window_record extremes{4294967295u, 1, -2147483647 - 1, 2147483647, -1, 0, true, false, false, true};

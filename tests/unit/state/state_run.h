@@ -3,7 +3,6 @@
 // with its own roaming folder under a fresh temporary root.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,15 +14,10 @@
 
 #include "framework/application.h"
 #include "framework/testing/headless_platform.h"
+#include "helpers/temp_folder.h"
 #include "src/state/window_state_component.h"
 
 namespace zuvo::state::testing {
-
-inline std::filesystem::path make_temporary_root() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zuvo-state-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return {};
-    return pattern;
-}
 
 inline std::optional<std::string> file_bytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -41,21 +35,13 @@ inline void write_bytes(const std::filesystem::path& file, const std::string& by
 // The temporary root outlives several runs, as the configuration folder outlives the program.
 class state_root {
 public:
-    state_root() : path_(make_temporary_root()) {}
-    ~state_root() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    state_root(const state_root&) = delete;
-    state_root& operator=(const state_root&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path state_file() const { return path_ / "config" / "com.zuvojourneys.app" / ".window-state.json"; }
+    const std::filesystem::path& path() const { return folder_.path(); }
+    std::filesystem::path state_file() const { return path() / "config" / "com.zuvojourneys.app" / ".window-state.json"; }
     std::optional<std::string> state_text() const { return file_bytes(state_file()); }
     void write_state(const std::string& text) const { write_bytes(state_file(), text); }
 
 private:
-    std::filesystem::path path_;
+    zuvo::testing::temp_folder folder_;
 };
 
 // Registered before the window-state component: makes the named operations of every new window

@@ -47,7 +47,7 @@ nlohmann::json written_state(const state_root& root) {
     return nlohmann::json::parse(*text, nullptr, false);
 }
 
-TEST(WindowState, FirstStartShowsTheWindowAndWritesItsRecordAtExit) {
+TEST(window_state, FirstStartShowsTheWindowAndWritesItsRecordAtExit) {
     state_root root;
     {
         state_run run(root);
@@ -85,7 +85,7 @@ TEST(WindowState, FirstStartShowsTheWindowAndWritesItsRecordAtExit) {
     EXPECT_EQ(names, std::vector<std::string>{".window-state.json"});
 }
 
-TEST(WindowState, PlacesTheWindowOnlyWhenACornerIsOnAMonitor) {
+TEST(window_state, PlacesTheWindowOnlyWhenACornerIsOnAMonitor) {
     const std::vector<monitor> one_screen{{{0, 0}, {1920, 1080}, 1.0}};
     const std::vector<monitor> two_screens{{{1920, 0}, {1280, 1024}, 1.0}, {{0, 0}, {1920, 1080}, 1.0}};
     struct row {
@@ -125,7 +125,7 @@ TEST(WindowState, PlacesTheWindowOnlyWhenACornerIsOnAMonitor) {
     }
 }
 
-TEST(WindowState, AppliesEverythingButThePositionOfAWindowOffEveryMonitor) {
+TEST(window_state, AppliesEverythingButThePositionOfAWindowOffEveryMonitor) {
     state_root root;
     // Maximised, so the position tested is prev_x/prev_y, which lie on no monitor.
     const window_record saved{1000, 700, 0, 0, 5000, 5000, true, true, false, true};
@@ -144,7 +144,7 @@ TEST(WindowState, AppliesEverythingButThePositionOfAWindowOffEveryMonitor) {
     EXPECT_EQ(run.record(), saved);
 }
 
-TEST(WindowState, AHiddenWindowStaysHiddenAndUnfocused) {
+TEST(window_state, AHiddenWindowStaysHiddenAndUnfocused) {
     state_root root;
     root.write_state(state_text("main", {640, 480, 50, 60, 0, 0, false, false, true, false}));
     state_run run(root);
@@ -155,7 +155,7 @@ TEST(WindowState, AHiddenWindowStaysHiddenAndUnfocused) {
     EXPECT_EQ(w->position, (physical_position{50, 60}));
 }
 
-TEST(WindowState, MaximisedWindowComesBackWhereItWasBeforeMaximising) {
+TEST(window_state, MaximisedWindowComesBackWhereItWasBeforeMaximising) {
     state_root root;
     {
         state_run run(root);
@@ -189,7 +189,7 @@ TEST(WindowState, MaximisedWindowComesBackWhereItWasBeforeMaximising) {
     EXPECT_EQ(second["main"], record_json({800, 600, 250, 150, 0, 0, false, true, true, false}));
 }
 
-TEST(WindowState, ClosingWhileMinimisedKeepsTheNormalGeometry) {
+TEST(window_state, ClosingWhileMinimisedKeepsTheNormalGeometry) {
     state_root root;
     {
         state_run run(root);
@@ -208,7 +208,7 @@ TEST(WindowState, ClosingWhileMinimisedKeepsTheNormalGeometry) {
     EXPECT_EQ(state["main"], record_json({1024, 700, 300, 200, 100, 100, false, true, true, false}));
 }
 
-TEST(WindowState, TracksMovesAndResizesByTheWindowsState) {
+TEST(window_state, TracksMovesAndResizesByTheWindowsState) {
     state_root root;
     state_run run(root);
     headless_window* w = run.open();
@@ -238,7 +238,7 @@ TEST(WindowState, TracksMovesAndResizesByTheWindowsState) {
     EXPECT_EQ(run.record(), (window_record{900, 400, 30, 40, 10, 20, false, true, true, false}));
 }
 
-TEST(WindowState, AnEmptyRecordCountsAsNoRecord) {
+TEST(window_state, AnEmptyRecordCountsAsNoRecord) {
     state_root root;
     root.write_state(state_text("main", window_record{}));
     state_run run(root);
@@ -248,7 +248,7 @@ TEST(WindowState, AnEmptyRecordCountsAsNoRecord) {
     EXPECT_EQ(run.record(), (window_record{800, 600, 100, 100, 0, 0, false, true, true, false}));
 }
 
-TEST(WindowState, ARestoreStopsAtTheFirstFailingOperation) {
+TEST(window_state, ARestoreStopsAtTheFirstFailingOperation) {
     const window_record saved{640, 480, 0, 0, 50, 60, true, true, true, false};
     const std::vector<std::string> all_calls = {"set_decorations(true)", "set_outer_position", "set_inner_size",
                                                 "maximize", "set_fullscreen(false)", "show", "set_focus"};
@@ -273,7 +273,7 @@ TEST(WindowState, ARestoreStopsAtTheFirstFailingOperation) {
     }
 }
 
-TEST(WindowState, AWindowWithNoRecordIsRecordedThenShown) {
+TEST(window_state, AWindowWithNoRecordIsRecordedThenShown) {
     const window_record as_created{800, 600, 100, 100, 0, 0, false, true, true, false};
     struct row {
         std::string failing;
@@ -301,7 +301,7 @@ TEST(WindowState, AWindowWithNoRecordIsRecordedThenShown) {
     }
 }
 
-TEST(WindowState, RecordsOfOtherLabelsAreWrittenBackUnchanged) {
+TEST(window_state, RecordsOfOtherLabelsAreWrittenBackUnchanged) {
     state_root root;
     const window_record other{1234, 567, -3000, 40, -2999, 41, true, false, false, true};
     const std::string odd_label = "caf\xC3\xA9 \"settings\"\n";
@@ -324,7 +324,7 @@ TEST(WindowState, RecordsOfOtherLabelsAreWrittenBackUnchanged) {
     EXPECT_EQ(state[odd_label], record_json(window_record{}));
 }
 
-TEST(WindowState, ABadFileCountsAsAbsentAndIsReplacedOnlyAtExit) {
+TEST(window_state, ABadFileCountsAsAbsentAndIsReplacedOnlyAtExit) {
     const std::string good_members =
         R"("width":640,"height":480,"x":50,"y":60,"prev_x":0,"prev_y":0,"maximized":false,"visible":true,"decorated":true)";
     const std::vector<std::string> rows = {
@@ -353,7 +353,7 @@ TEST(WindowState, ABadFileCountsAsAbsentAndIsReplacedOnlyAtExit) {
     }
 }
 
-TEST(WindowState, SaveRefreshesTheOpenWindowsOrWritesNothing) {
+TEST(window_state, SaveRefreshesTheOpenWindowsOrWritesNothing) {
     state_root root;
     const std::string before = state_text("main", {640, 480, 50, 60, 0, 0, false, true, true, false});
     {
@@ -379,7 +379,7 @@ TEST(WindowState, SaveRefreshesTheOpenWindowsOrWritesNothing) {
     EXPECT_EQ(state["main"], record_json({640, 480, 50, 60, 0, 0, false, true, false, true}));
 }
 
-TEST(WindowState, AnEndThatIsNotNormalWritesNothing) {
+TEST(window_state, AnEndThatIsNotNormalWritesNothing) {
     state_root root;
     const std::string before = state_text("main", {640, 480, 50, 60, 0, 0, false, true, true, false});
     root.write_state(before);
@@ -395,7 +395,7 @@ TEST(WindowState, AnEndThatIsNotNormalWritesNothing) {
     EXPECT_EQ(root.state_text(), before);
 }
 
-TEST(WindowState, NoConfigurationFolderMeansNoLoadAndNoSave) {
+TEST(window_state, NoConfigurationFolderMeansNoLoadAndNoSave) {
     state_root root;
     root.write_state(state_text("main", {640, 480, 50, 60, 0, 0, false, true, true, false}));
     const auto before = root.state_text();
@@ -410,7 +410,7 @@ TEST(WindowState, NoConfigurationFolderMeansNoLoadAndNoSave) {
     EXPECT_EQ(root.state_text(), before);
 }
 
-TEST(WindowState, AFolderThatCannotBeMadeIsDroppedSilently) {
+TEST(window_state, AFolderThatCannotBeMadeIsDroppedSilently) {
     state_root root;
     // A plain file where the configuration folder should be.
     zuvo::state::testing::write_bytes(root.state_file().parent_path(), "not a folder");

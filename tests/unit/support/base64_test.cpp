@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(Base64, StandardVectorsBothWays) {
+TEST(base64, StandardVectorsBothWays) {
     // The test vectors of RFC 4648, section 10, plus bytes that use '+' and '/'.
     struct row {
         std::string bytes;
@@ -31,7 +31,7 @@ TEST(Base64, StandardVectorsBothWays) {
     }
 }
 
-TEST(Base64, RoundTripsEveryByteValue) {
+TEST(base64, RoundTripsEveryByteValue) {
     std::string all;
     for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
     for (std::size_t length = 0; length <= all.size(); length += 37) {
@@ -42,7 +42,7 @@ TEST(Base64, RoundTripsEveryByteValue) {
     }
 }
 
-TEST(Base64, StrictDecodingRefusesNonCanonicalText) {
+TEST(base64, StrictDecodingRefusesNonCanonicalText) {
     const std::string rows[] = {
         "Zg",        // no padding
         "Zg=",       // short padding

@@ -44,7 +44,7 @@ std::string with_tag(const std::string& record_base64, const std::string& tag) {
     return encode(record);
 }
 
-class Minisign : public ::testing::Test {
+class minisign_verification : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder = new zuvo::testing::temp_folder();
@@ -57,10 +57,10 @@ protected:
     static zuvo::testing::temp_folder* folder;
     static zuvo::testing::minisign_key* key;
 };
-zuvo::testing::temp_folder* Minisign::folder = nullptr;
-zuvo::testing::minisign_key* Minisign::key = nullptr;
+zuvo::testing::temp_folder* minisign_verification::folder = nullptr;
+zuvo::testing::minisign_key* minisign_verification::key = nullptr;
 
-TEST_F(Minisign, ReadsTheToolsKeyAndBothSignatureForms) {
+TEST_F(minisign_verification, ReadsTheToolsKeyAndBothSignatureForms) {
     auto public_key = parse_public_key(key->public_key_text);
     ASSERT_TRUE(public_key.ok()) << public_key.message();
     EXPECT_EQ(public_key->kind, key_kind::ed25519);
@@ -82,7 +82,7 @@ TEST_F(Minisign, ReadsTheToolsKeyAndBothSignatureForms) {
     }
 }
 
-TEST_F(Minisign, GlobalSignatureCoversTheTrustedComment) {
+TEST_F(minisign_verification, GlobalSignatureCoversTheTrustedComment) {
     const std::string data = "abc";
     auto lines = split(zuvo::testing::minisign_sign(*folder, *key, data, "version:1.0.0"));
     lines.trusted = "trusted comment: version:9.0.0";
@@ -91,7 +91,7 @@ TEST_F(Minisign, GlobalSignatureCoversTheTrustedComment) {
     EXPECT_EQ(verify(*parse_public_key(key->public_key_text), *sig, data).message(), verification_failed_message);
 }
 
-TEST_F(Minisign, TheTagsLetterCaseChoosesTheVariant) {
+TEST_F(minisign_verification, TheTagsLetterCaseChoosesTheVariant) {
     // A prehashed signature relabelled as plain must no longer verify, and the other way round.
     const std::string data = "the same bytes";
     auto public_key = *parse_public_key(key->public_key_text);
@@ -104,7 +104,7 @@ TEST_F(Minisign, TheTagsLetterCaseChoosesTheVariant) {
     }
 }
 
-TEST_F(Minisign, KeysWithEitherCaseOfTheEd25519TagAreAccepted) {
+TEST_F(minisign_verification, KeysWithEitherCaseOfTheEd25519TagAreAccepted) {
     const std::string file = zuvo::testing::read_file(key->public_file);
     const std::size_t first_break = file.find('\n');
     const std::string first_line = file.substr(0, first_break);
@@ -115,7 +115,7 @@ TEST_F(Minisign, KeysWithEitherCaseOfTheEd25519TagAreAccepted) {
     EXPECT_EQ(relabelled->key, parse_public_key(key->public_key_text)->key);
 }
 
-TEST_F(Minisign, MalformedDataIsRefusedBeforeAnyArithmetic) {
+TEST_F(minisign_verification, MalformedDataIsRefusedBeforeAnyArithmetic) {
     const auto lines = split(zuvo::testing::minisign_sign(*folder, *key, "x", "c"));
     const std::string record74 = *decode(lines.record);
     struct row {
@@ -155,7 +155,7 @@ TEST_F(Minisign, MalformedDataIsRefusedBeforeAnyArithmetic) {
     EXPECT_TRUE(parse_signature_file(crlf).ok());
 }
 
-TEST_F(Minisign, OuterTextErrorsComeFromTheDecoders) {
+TEST_F(minisign_verification, OuterTextErrorsComeFromTheDecoders) {
     EXPECT_FALSE(parse_signature("***").ok());
     EXPECT_NE(parse_signature("***").message(), invalid_encoding_message);
     EXPECT_FALSE(parse_signature(encode("\xFF\xFE")).ok());
@@ -167,7 +167,7 @@ TEST_F(Minisign, OuterTextErrorsComeFromTheDecoders) {
     EXPECT_EQ(parse_public_key(encode("comment\n" + encode("Xx" + std::string(40, 'E')))).message(), unsupported_algorithm_message);
 }
 
-TEST_F(Minisign, KeyIdIsComparedFirstAndKindsMustMatch) {
+TEST_F(minisign_verification, KeyIdIsComparedFirstAndKindsMustMatch) {
     const std::string data = "d";
     auto public_key = *parse_public_key(key->public_key_text);
     auto sig = *parse_signature(zuvo::testing::minisign_sign(*folder, *key, data, "c"));

@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(ReasonPhrase, StandardPhrasesAndUnknownCodes) {
+TEST(reason_phrase, StandardPhrasesAndUnknownCodes) {
     struct row {
         int status;
         std::string phrase;

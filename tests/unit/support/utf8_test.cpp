@@ -10,7 +10,7 @@ using namespace zuvo::text;
 
 const std::string fffd = "\xEF\xBF\xBD";
 
-TEST(Utf8, ValidityAndRepair) {
+TEST(utf8, ValidityAndRepair) {
     struct row {
         std::string bytes;
         bool valid;
@@ -43,7 +43,7 @@ TEST(Utf8, ValidityAndRepair) {
     }
 }
 
-TEST(Utf8, JsonStringLiteral) {
+TEST(utf8, JsonStringLiteral) {
     struct row {
         std::string value;
         std::string literal;

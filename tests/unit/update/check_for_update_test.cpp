@@ -31,7 +31,7 @@ std::string manifest(const std::string& version, const std::string& url = "https
 const std::string first = "https://one.example/latest.json";
 const std::string second = "https://two.example/latest.json";
 
-TEST(CheckForUpdate, EndpointLoop) {
+TEST(check_for_update, EndpointLoop) {
     using zuvo::fail;
     struct row {
         std::string name;
@@ -88,7 +88,7 @@ TEST(CheckForUpdate, EndpointLoop) {
     }
 }
 
-TEST(CheckForUpdate, RequestCarriesFilledUrlAcceptAndUserAgent) {
+TEST(check_for_update, RequestCarriesFilledUrlAcceptAndUserAgent) {
     scripted_http http;
     const std::string filled = "https://h/windows/x86_64/2.9.0%2B7/nsis?k=nsis";
     http.answers.emplace(filled, scripted_http::answer(204));
@@ -113,7 +113,7 @@ TEST(CheckForUpdate, RequestCarriesFilledUrlAcceptAndUserAgent) {
     EXPECT_EQ(http.requests[0].headers[0].value, "text/plain");
 }
 
-TEST(CheckForUpdate, TemplateVariablesInAConfiguredPathAreFilled) {
+TEST(check_for_update, TemplateVariablesInAConfiguredPathAreFilled) {
     // The configured endpoint is stored parsed, its path braces percent-encoded.
     const nlohmann::json section = {{"endpoints", {"https://h/{{target}}/{{current_version}}/latest.json?a={{arch}}"}}};
     auto configured = read_updater_section(&section);
@@ -128,7 +128,7 @@ TEST(CheckForUpdate, TemplateVariablesInAConfiguredPathAreFilled) {
     EXPECT_EQ(http.requests[0].url, "https://h/windows/2.9.0%2B7/latest.json?a=x86_64");
 }
 
-TEST(CheckForUpdate, ChoosesThePlatformEntry) {
+TEST(check_for_update, ChoosesThePlatformEntry) {
     const std::string both = R"({"version":"3.0.0","platforms":{
         "windows-x86_64":{"url":"https://h/plain.exe","signature":"cA=="},
         "windows-x86_64-nsis":{"url":"https://h/nsis.exe","signature":"bg=="}}})";
@@ -158,7 +158,7 @@ TEST(CheckForUpdate, ChoosesThePlatformEntry) {
     }
 }
 
-TEST(CheckForUpdate, FailsAtOnceWhenTheUrlOrTheClientCannotBeMade) {
+TEST(check_for_update, FailsAtOnceWhenTheUrlOrTheClientCannotBeMade) {
     scripted_http http;
     http.answers.emplace(second, scripted_http::answer(200, manifest("3.0.0")));
     auto bad_url = check_for_update(windows_settings({"https://exa mple/{{target}}", second}), http.sessions());
@@ -171,7 +171,7 @@ TEST(CheckForUpdate, FailsAtOnceWhenTheUrlOrTheClientCannotBeMade) {
     EXPECT_EQ(no_client.message(), "unusable proxy setting HTTPS_PROXY");
 }
 
-TEST(CheckForUpdate, DowngradesWhenAllowed) {
+TEST(check_for_update, DowngradesWhenAllowed) {
     scripted_http http;
     http.answers.emplace(first, scripted_http::answer(200, manifest("2.8.0")));
     auto settings = windows_settings({first});

@@ -12,7 +12,7 @@ namespace {
 using namespace zuvo::update;
 using zuvo::testing::scripted_http;
 
-TEST(DownloadUpdate, StatusFailuresNameCodeAndPhrase) {
+TEST(download_update, StatusFailuresNameCodeAndPhrase) {
     struct row {
         int status;
         std::string expected;
@@ -33,7 +33,7 @@ TEST(DownloadUpdate, StatusFailuresNameCodeAndPhrase) {
     }
 }
 
-TEST(DownloadUpdate, VerifiesWhatItFetched) {
+TEST(download_update, VerifiesWhatItFetched) {
     zuvo::testing::temp_folder folder;
     const auto key = zuvo::testing::make_minisign_key(folder, "publisher");
     const std::string package = "MZ the installer";

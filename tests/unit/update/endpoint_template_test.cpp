@@ -12,7 +12,7 @@ using zuvo::update::template_values;
 
 const template_values windows_build{"2.9.0", "windows", "x86_64", "nsis"};
 
-TEST(EndpointTemplate, FillsEveryVariableInBothForms) {
+TEST(endpoint_template, FillsEveryVariableInBothForms) {
     struct row {
         std::string template_text;
         template_values values;
@@ -40,7 +40,7 @@ TEST(EndpointTemplate, FillsEveryVariableInBothForms) {
     for (const auto& r : rows) EXPECT_EQ(fill_endpoint_template(r.template_text, r.values), r.expected) << r.template_text;
 }
 
-TEST(EndpointTemplate, ReplacementsRunOneAfterTheOtherInTheFixedOrder) {
+TEST(endpoint_template, ReplacementsRunOneAfterTheOtherInTheFixedOrder) {
     // Each replacement runs over the whole text as the previous ones left it: a value holding a
     // later plain variable is replaced again, but encoded forms are all done before any plain one.
     const template_values tricky{"2.9.0", "{{arch}}", "x86_64", "nsis"};
@@ -49,7 +49,7 @@ TEST(EndpointTemplate, ReplacementsRunOneAfterTheOtherInTheFixedOrder) {
     EXPECT_EQ(fill_endpoint_template("https://h/{{target}}", tricky_encoded), "https://h/%7B%7Barch%7D%7D");
 }
 
-TEST(EndpointTemplate, VersionEncoding) {
+TEST(endpoint_template, VersionEncoding) {
     struct row {
         std::string version;
         std::string encoded;

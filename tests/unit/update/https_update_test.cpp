@@ -24,7 +24,7 @@ namespace {
 
 using namespace zuvo::update;
 
-class HttpsUpdate : public ::testing::Test {
+class https_update : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         // The proxy variables of whoever runs the tests must not divert loopback requests.
@@ -110,7 +110,7 @@ protected:
 // Nothing listens on the discard port of the loopback interface.
 const std::string refused = "https://127.0.0.1:9/latest.json";
 
-TEST_F(HttpsUpdate, EndpointAnswers) {
+TEST_F(https_update, EndpointAnswers) {
     struct row {
         std::vector<std::string> endpoints;
         std::string expected;
@@ -136,7 +136,7 @@ TEST_F(HttpsUpdate, EndpointAnswers) {
     EXPECT_NE(checked.message().find("127.0.0.1:9"), std::string::npos) << checked.message();
 }
 
-TEST_F(HttpsUpdate, CertificatesAreChecked) {
+TEST_F(https_update, CertificatesAreChecked) {
     // Without the test certificate the server is not trusted; the flag turns the check off.
     auto untrusted = settings({"/latest.json"});
     untrusted.loopback_trusted_pem.clear();
@@ -148,7 +148,7 @@ TEST_F(HttpsUpdate, CertificatesAreChecked) {
               "offer 3.0.0");
 }
 
-TEST_F(HttpsUpdate, RequestHeaders) {
+TEST_F(https_update, RequestHeaders) {
     auto made = zuvo::http::client::create(updater_client_options(settings({})));
     ASSERT_TRUE(made.ok()) << made.message();
     zuvo::http::get_options options;
@@ -164,7 +164,7 @@ TEST_F(HttpsUpdate, RequestHeaders) {
     EXPECT_EQ((*seen)["Accept"], "application/json");
 }
 
-TEST_F(HttpsUpdate, DownloadVerifiesOrReportsTheStatus) {
+TEST_F(https_update, DownloadVerifiesOrReportsTheStatus) {
     auto checked = check_for_update(settings({"/latest.json"}));
     ASSERT_TRUE(checked.ok() && *checked) << outcome(checked);
     update_offer offer = **checked;
@@ -194,7 +194,7 @@ TEST_F(HttpsUpdate, DownloadVerifiesOrReportsTheStatus) {
     EXPECT_FALSE(download_update(offer, https_sessions(), {nullptr, &cancel}).ok());
 }
 
-TEST(HttpsClient, UnusableProxySettingFailsTheSetUp) {
+TEST(https_client, UnusableProxySettingFailsTheSetUp) {
     ::setenv("HTTPS_PROXY", "gopher://proxy.invalid:70", 1);
     auto made = zuvo::http::client::create({});
     ::unsetenv("HTTPS_PROXY");
@@ -202,7 +202,7 @@ TEST(HttpsClient, UnusableProxySettingFailsTheSetUp) {
     EXPECT_NE(made.message().find("HTTPS_PROXY"), std::string::npos);
 }
 
-TEST(HttpsClient, LoopbackHosts) {
+TEST(https_client, LoopbackHosts) {
     struct row {
         std::string url;
         bool loopback;

@@ -53,7 +53,7 @@ update_offer offer_for(std::vector<std::string> arguments) {
 
 const std::string msi_magic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 
-TEST(PackageKind, FirstBytesDecide) {
+TEST(package_kind, FirstBytesDecide) {
     struct row {
         std::string bytes;
         package_kind kind;
@@ -78,7 +78,7 @@ TEST(PackageKind, FirstBytesDecide) {
     for (const auto& r : rows) EXPECT_EQ(recognise_package(r.bytes), r.kind) << testing::PrintToString(r.bytes);
 }
 
-TEST(WorkFolder, NameFormAndRedraws) {
+TEST(work_folder, NameFormAndRedraws) {
     zuvo::testing::temp_folder temp;
     auto folder = create_work_folder(temp.path(), "ZUVO", "3.0.0");
     ASSERT_TRUE(folder.ok()) << folder.message();
@@ -105,14 +105,14 @@ TEST(WorkFolder, NameFormAndRedraws) {
     EXPECT_EQ(draws_made, work_folder_max_draws);
 }
 
-TEST(WorkFolder, InstallerFilesAreCreatedNew) {
+TEST(work_folder, InstallerFilesAreCreatedNew) {
     zuvo::testing::temp_folder temp;
     ASSERT_TRUE(write_new_file(temp / "a.exe", "MZ1").ok());
     EXPECT_FALSE(write_new_file(temp / "a.exe", "MZ2").ok());
     EXPECT_EQ(zuvo::testing::read_file(temp / "a.exe"), "MZ1");
 }
 
-TEST(ZipEntryNames, UnsafeNamesAreRefused) {
+TEST(zip_entry_names, UnsafeNamesAreRefused) {
     struct row {
         std::string name;
         std::vector<std::string> components;  // empty when refused
@@ -158,7 +158,7 @@ TEST(ZipEntryNames, UnsafeNamesAreRefused) {
     }
 }
 
-TEST(ZipExtraction, UnsafeArchivesWriteNothing) {
+TEST(zip_extraction, UnsafeArchivesWriteNothing) {
     const std::vector<std::string> evil_names = {"../evil", "/abs", "C:evil", "a/../../x", "sub\\..\\..\\x", "NUL"};
     for (const auto& evil : evil_names) {
         zuvo::testing::temp_folder temp;
@@ -173,7 +173,7 @@ TEST(ZipExtraction, UnsafeArchivesWriteNothing) {
     }
 }
 
-TEST(ZipExtraction, ExtractsNamesAndContents) {
+TEST(zip_extraction, ExtractsNamesAndContents) {
     zuvo::testing::temp_folder temp;
     const std::string archive = zuvo::testing::build_zip(
         {{"docs/", ""}, {"docs/readme.txt", "read me"}, {"bin\\tool.dll", "dll"}, {"setup.exe", "MZ setup"}, {"empty", ""}});
@@ -186,7 +186,7 @@ TEST(ZipExtraction, ExtractsNamesAndContents) {
     EXPECT_FALSE(extract_archive("PK\x03\x04 not really a zip", temp.path()).ok());
 }
 
-TEST(InstallUpdate, NsisSetupWrittenAndStartedWithTheRelaunchArguments) {
+TEST(install_update, NsisSetupWrittenAndStartedWithTheRelaunchArguments) {
     struct row {
         std::vector<std::string> arguments;
         std::string parameters;
@@ -212,7 +212,7 @@ TEST(InstallUpdate, NsisSetupWrittenAndStartedWithTheRelaunchArguments) {
     }
 }
 
-TEST(InstallUpdate, MsiGoesThroughMsiexec) {
+TEST(install_update, MsiGoesThroughMsiexec) {
     zuvo::testing::temp_folder temp;
     launch_record record;
     const std::string package = msi_magic + "msi body";
@@ -230,7 +230,7 @@ TEST(InstallUpdate, MsiGoesThroughMsiexec) {
     EXPECT_TRUE(without_root.calls[1].starts_with("launch msiexec.exe | /i "));
 }
 
-TEST(InstallUpdate, ZipInstallsThroughTheTopLevelInstaller) {
+TEST(install_update, ZipInstallsThroughTheTopLevelInstaller) {
     zuvo::testing::temp_folder temp;
     launch_record record;
     const std::string archive = zuvo::testing::build_zip({{"readme.txt", "r"}, {"setup.exe", "MZ inside"}});
@@ -246,7 +246,7 @@ TEST(InstallUpdate, ZipInstallsThroughTheTopLevelInstaller) {
     EXPECT_TRUE(msi_record.calls[1].starts_with("launch msiexec.exe | /i \"")) << msi_record.calls[1];
 }
 
-TEST(InstallUpdate, FailuresStartNothingAndLeaveNoFolder) {
+TEST(install_update, FailuresStartNothingAndLeaveNoFolder) {
     struct row {
         std::string name;
         std::string package;

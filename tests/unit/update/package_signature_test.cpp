@@ -21,7 +21,7 @@ const std::string unsigned_version_message =
     "The update signature does not specify the version it was signed for, which `requireSignedVersion` requires. "
     "Re-sign and re-publish this release, or disable `requireSignedVersion`.";
 
-class PackageSignature : public ::testing::Test {
+class package_signature : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder = new zuvo::testing::temp_folder();
@@ -41,13 +41,13 @@ protected:
     static zuvo::testing::minisign_key* publisher;
     static zuvo::testing::minisign_key* stranger;
 };
-zuvo::testing::temp_folder* PackageSignature::folder = nullptr;
-zuvo::testing::minisign_key* PackageSignature::publisher = nullptr;
-zuvo::testing::minisign_key* PackageSignature::stranger = nullptr;
+zuvo::testing::temp_folder* package_signature::folder = nullptr;
+zuvo::testing::minisign_key* package_signature::publisher = nullptr;
+zuvo::testing::minisign_key* package_signature::stranger = nullptr;
 
 const std::string package = std::string("MZ\x90\x00", 4) + std::string(5000, '\x42');
 
-TEST_F(PackageSignature, PublishersSignaturesVerify) {
+TEST_F(package_signature, PublishersSignaturesVerify) {
     struct row {
         std::string comment;
         bool legacy;
@@ -67,7 +67,7 @@ TEST_F(PackageSignature, PublishersSignaturesVerify) {
     }
 }
 
-TEST_F(PackageSignature, RefusalsCarryTheirTexts) {
+TEST_F(package_signature, RefusalsCarryTheirTexts) {
     const std::string good = sign(*publisher, package, "version:3.0.0");
     std::string changed = package;
     changed[100] ^= 0x01;
@@ -100,7 +100,7 @@ TEST_F(PackageSignature, RefusalsCarryTheirTexts) {
     }
 }
 
-TEST_F(PackageSignature, KeyIdIsCheckedBeforeTheData) {
+TEST_F(package_signature, KeyIdIsCheckedBeforeTheData) {
     // Another key and changed data: the key id is what is reported.
     std::string changed = package;
     changed[0] = 'X';
@@ -108,7 +108,7 @@ TEST_F(PackageSignature, KeyIdIsCheckedBeforeTheData) {
     EXPECT_EQ(verified.message(), "The signature was created with a different key than the one provided");
 }
 
-TEST(SignedVersion, ComparesTheFirstVersionField) {
+TEST(signed_version, ComparesTheFirstVersionField) {
     struct row {
         std::string comment;
         std::string offered;

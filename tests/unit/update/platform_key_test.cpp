@@ -9,7 +9,7 @@ namespace {
 
 using namespace zuvo::update;
 
-TEST(PlatformKey, KindTextsSuffixesAndCandidates) {
+TEST(platform_key, KindTextsSuffixesAndCandidates) {
     struct row {
         std::string marker;
         std::string kind;

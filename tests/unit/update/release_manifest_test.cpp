@@ -17,7 +17,7 @@ zuvo::result<release_manifest> read(const std::string& text) {
     return read_release_manifest(*document);
 }
 
-TEST(ReleaseManifest, ReadsValidManifests) {
+TEST(release_manifest, ReadsValidManifests) {
     struct row {
         std::string text;
         std::string version;
@@ -55,7 +55,7 @@ TEST(ReleaseManifest, ReadsValidManifests) {
     }
 }
 
-TEST(ReleaseManifest, KeepsNotesAndPublicationTime) {
+TEST(release_manifest, KeepsNotesAndPublicationTime) {
     auto manifest = read(R"({"version":"3.0.0","notes":"Fixes","pub_date":"2025-06-01T14:00:00+02:00","url":"https://h/p","signature":"s"})");
     ASSERT_TRUE(manifest.ok()) << manifest.message();
     EXPECT_EQ(manifest->notes, std::optional<std::string>("Fixes"));
@@ -63,7 +63,7 @@ TEST(ReleaseManifest, KeepsNotesAndPublicationTime) {
     EXPECT_EQ(zuvo::rfc3339::unix_seconds(*manifest->pub_date), 1748779200);
 }
 
-TEST(ReleaseManifest, RefusesBrokenManifests) {
+TEST(release_manifest, RefusesBrokenManifests) {
     struct row {
         std::string text;
         std::string expected;  // the exact message, or "" where only the failure matters
@@ -100,7 +100,7 @@ TEST(ReleaseManifest, RefusesBrokenManifests) {
     }
 }
 
-TEST(ReleaseManifest, PublicationTimeErrorsCarryTheParsersReason) {
+TEST(release_manifest, PublicationTimeErrorsCarryTheParsersReason) {
     auto manifest = read(R"({"version":"3.0.0","pub_date":"2025-02-30T00:00:00Z","url":"https://h/p","signature":"s"})");
     ASSERT_FALSE(manifest.ok());
     const std::string prefix = "invalid value for `pub_date`: ";

@@ -16,7 +16,7 @@ zuvo::result<update_settings> read(const std::string& text) {
     return read_updater_section(&*section);
 }
 
-TEST(UpdateSettings, DefaultsWhenKeysAreAbsent) {
+TEST(update_settings, DefaultsWhenKeysAreAbsent) {
     auto no_section = read_updater_section(nullptr);
     ASSERT_TRUE(no_section.ok());
     EXPECT_TRUE(no_section->endpoints.empty());
@@ -39,7 +39,7 @@ TEST(UpdateSettings, DefaultsWhenKeysAreAbsent) {
     EXPECT_EQ(read(R"({"windows":{}})")->mode, install_mode::passive);
 }
 
-TEST(UpdateSettings, ReadsEveryKey) {
+TEST(update_settings, ReadsEveryKey) {
     auto settings = read(R"({
         "endpoints": ["https://releases.example/desktop/latest.json", "https://mirror.example/{{target}}/{{current_version}}?v={{current_version}}"],
         "pubkey": "cHVia2V5",
@@ -65,7 +65,7 @@ TEST(UpdateSettings, ReadsEveryKey) {
     EXPECT_EQ(read(R"({"windows":{"installMode":"basicUi"}})")->mode, install_mode::basic_ui);
 }
 
-TEST(UpdateSettings, EndpointsMustBeSecureUnlessInsecureTransportIsAllowed) {
+TEST(update_settings, EndpointsMustBeSecureUnlessInsecureTransportIsAllowed) {
     const std::string refusal = "The configured updater endpoint must use a secure protocol like `https`.";
     struct row {
         std::string section;
@@ -90,7 +90,7 @@ TEST(UpdateSettings, EndpointsMustBeSecureUnlessInsecureTransportIsAllowed) {
     }
 }
 
-TEST(UpdateSettings, RefusesWrongTypes) {
+TEST(update_settings, RefusesWrongTypes) {
     const std::string rows[] = {
         R"({"endpoints":"https://a.example/x"})",
         R"({"endpoints":[1]})",

@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(VersionRule, NewerOnlyWithDowngradesOffAnyDifferenceWithThemOn) {
+TEST(version_rule, NewerOnlyWithDowngradesOffAnyDifferenceWithThemOn) {
     struct row {
         std::string current;
         std::string offered;
