@@ -157,7 +157,9 @@ TEST(decide_framed_navigation, keeps_frames_from_acting_for_the_page) {
                                                                 : std::vector<std::string>{})
             << where;
         EXPECT_EQ(window.scripts.size() > scripts_before, row.outcome == effect::hand_off) << where;
-        if (row.outcome == effect::hand_off) EXPECT_EQ(window.scripts.back(), sign_in_script) << where;
+        if (row.outcome == effect::hand_off) {
+            EXPECT_EQ(window.scripts.back(), sign_in_script) << where;
+        }
         EXPECT_TRUE(window.navigations.empty()) << where;
         EXPECT_EQ(window.current_url, shown_before) << where;
     }
