@@ -84,6 +84,7 @@ protected:
         for (const auto& path : endpoint_paths) s.endpoints.push_back(path.starts_with("https://") ? path : *origin + path);
         s.public_key = key->public_key_text;
         s.current_version = "2.9.0";
+        s.user_agent = updater_user_agent("updater", "2.9.0");
         s.product_name = "ZUVO";
         s.target = "windows";
         s.arch = "x86_64";
@@ -160,7 +161,7 @@ TEST_F(HttpsUpdate, RequestHeaders) {
     EXPECT_EQ(answer->header_value("content-type"), std::optional<std::string>("application/json"));
     auto seen = zuvo::json::parse_strict_json(answer->body);
     ASSERT_TRUE(seen.ok());
-    EXPECT_EQ((*seen)["User-Agent"], "zuvo-updater/2.9.0");
+    EXPECT_EQ((*seen)["User-Agent"], "updater/2.9.0");
     EXPECT_EQ((*seen)["Accept"], "application/json");
 }
 
