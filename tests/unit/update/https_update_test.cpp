@@ -195,6 +195,41 @@ TEST_F(HttpsUpdate, DownloadVerifiesOrReportsTheStatus) {
     EXPECT_FALSE(download_update(offer, https_sessions(), {nullptr, &cancel}).ok());
 }
 
+TEST_F(HttpsUpdate, BodiesPastTheLimitOrTheirLengthAreNotRead) {
+    struct row {
+        std::string path;
+        std::string error;  // part of the body error; empty: the body is read whole
+    };
+    const row rows[] = {
+        {"/endless", "exceeds the limit of 1048576 bytes"},
+        {"/announced-huge", "of 1099511627776 bytes exceeds the limit of 1048576 bytes"},
+        {"/overrun", "longer than its Content-Length of 10 bytes"},
+        {"/latest.json", ""},
+    };
+    auto made = zuvo::http::client::create(updater_client_options(settings({})));
+    ASSERT_TRUE(made.ok()) << made.message();
+    for (const auto& r : rows) {
+        zuvo::http::get_options options;
+        options.max_body_bytes = 1 << 20;
+        auto answer = made->get(*origin + r.path, options);
+        ASSERT_TRUE(answer.ok()) << r.path << ": " << answer.message();
+        EXPECT_EQ(answer->status, 200) << r.path;
+        if (r.error.empty()) {
+            EXPECT_FALSE(answer->body_error) << r.path << ": " << *answer->body_error;
+            EXPECT_FALSE(answer->body.empty()) << r.path;
+        } else {
+            ASSERT_TRUE(answer->body_error) << r.path;
+            EXPECT_NE(answer->body_error->find(r.error), std::string::npos) << r.path << ": " << *answer->body_error;
+            EXPECT_TRUE(answer->body.empty()) << r.path;
+        }
+    }
+    // The check fails at once on a manifest past its limit, as on one that broke off.
+    auto endless = settings({"/endless", "/latest.json"});
+    endless.manifest_max_bytes = 1 << 20;
+    EXPECT_NE(outcome(check_for_update(endless)).find("exceeds the limit"), std::string::npos)
+        << outcome(check_for_update(endless));
+}
+
 TEST(HttpsClient, UnusableProxySettingFailsTheSetUp) {
     ::setenv("HTTPS_PROXY", "gopher://proxy.invalid:70", 1);
     auto made = zuvo::http::client::create({});
