@@ -17,13 +17,21 @@ void web_process_recovery::watch(WebKitWebView* view, std::string start_page) {
     view_ = WEBKIT_WEB_VIEW(g_object_ref(view));
     start_page_ = std::move(start_page);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_terminated_cb), this);
+    g_signal_connect(view_, "destroy", G_CALLBACK(on_view_destroy_cb), this);
+}
+
+void web_process_recovery::on_view_destroy_cb(GtkWidget*, gpointer self) {
+    auto* r = static_cast<web_process_recovery*>(self);
+    r->view_destroyed_ = true;
+    if (r->reload_source_) g_source_remove(r->reload_source_);
+    r->reload_source_ = 0;
 }
 
 void web_process_recovery::on_terminated_cb(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                             gpointer self) {
     auto* r = static_cast<web_process_recovery*>(self);
-    // The program ended it itself: nothing to bring back.
-    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+    // The program ended it itself, or the window is going: nothing to bring back.
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || r->view_destroyed_) return;
     const char* shown = webkit_web_view_get_uri(view);
     if (r->limit_.reload_allowed(crash_loop_limit::clock::now())) {
         r->reload_uri_ = shown != nullptr && *shown != '\0' ? shown : r->start_page_;

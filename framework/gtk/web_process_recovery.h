@@ -24,12 +24,14 @@ public:
 private:
     static void on_terminated_cb(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
     static gboolean on_reload_cb(gpointer self);
+    static void on_view_destroy_cb(GtkWidget*, gpointer self);
 
     WebKitWebView* view_ = nullptr;
     std::string start_page_;
     std::string reload_uri_;
     crash_loop_limit limit_;
     guint reload_source_ = 0;
+    bool view_destroyed_ = false;  // the window is closing: nothing is loaded any more
 };
 
 }  // namespace zuvo::fw::gtk
