@@ -35,6 +35,7 @@ public:
     void cleanup_before_exit();
     // Drops what holds handles back to the core, so that the core can be freed.
     void release_everything();
+    void undo_cleanup_before_exit();
     run_outcome run();
 
     app_config config;
@@ -57,8 +58,10 @@ private:
     std::vector<std::unique_ptr<window>> windows_;
     std::vector<listener> listeners_;
     listener_id next_listener_ = 1;
-    bool exiting_ = false;
-    std::once_flag released_;
+    // Read by the clean-up, which may run on a worker thread.
+    std::atomic<bool> exiting_ = false;
+    std::mutex release_lock_;
+    bool released_ = false;  // guarded by release_lock_
     run_outcome outcome_;
 };
 

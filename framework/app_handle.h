@@ -52,6 +52,10 @@ public:
     void request_restart() const;
     // Releases what the application and its windows hold, without an exit event.
     void cleanup_before_exit() const;
+    // Takes back that clean-up when the exit it was for does not happen (an installer that would
+    // not start): the components hold again what they let go. Does nothing once the run loop is
+    // ending or when nothing was released.
+    void undo_cleanup_before_exit() const;
 
     // The process's start arguments, program path first.
     const std::vector<std::string>& arguments() const;

@@ -81,8 +81,7 @@ void app_core::emit(const std::string& name, const std::string& payload) {
 }
 
 void app_core::request_exit(int code, bool restart) {
-    if (exiting_) return;
-    exiting_ = true;
+    if (exiting_.exchange(true)) return;
     outcome_.exit_code = code;
     outcome_.restart = restart;
     for (const auto& c : components) c->on_exit(handle());
@@ -91,9 +90,18 @@ void app_core::request_exit(int code, bool restart) {
 }
 
 void app_core::cleanup_before_exit() {
-    std::call_once(released_, [this] {
-        for (const auto& c : components) c->release();
-    });
+    std::lock_guard lock(release_lock_);
+    if (released_) return;
+    released_ = true;
+    for (const auto& c : components) c->release();
+}
+
+void app_core::undo_cleanup_before_exit() {
+    std::lock_guard lock(release_lock_);
+    // A normal end under way keeps what it released.
+    if (!released_ || exiting_) return;
+    released_ = false;
+    for (const auto& c : components) c->resume(handle());
 }
 
 void app_core::release_everything() {
@@ -156,6 +164,7 @@ void app_handle::request_restart() const {
     core->backend->post([core] { core->request_exit(0, true); });
 }
 void app_handle::cleanup_before_exit() const { core_->cleanup_before_exit(); }
+void app_handle::undo_cleanup_before_exit() const { core_->undo_cleanup_before_exit(); }
 const std::vector<std::string>& app_handle::arguments() const { return core_->arguments; }
 component* app_handle::find_component(std::string_view name) const {
     for (const auto& c : core_->components)

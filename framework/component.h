@@ -43,6 +43,9 @@ public:
     virtual void on_exit(app_handle app);
     // Releases what the component holds; runs at a normal end and at the clean-up before exit.
     virtual void release() {}
+    // Takes back what release() let go, when the exit it was for did not happen. May run on a
+    // worker thread, as the clean-up may.
+    virtual void resume(app_handle) {}
 };
 
 // The full name under which pages call a component's command: "plugin:<component>|<command>".

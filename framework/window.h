@@ -46,8 +46,10 @@ public:
     // The attached monitors, in the order the window system lists them.
     virtual result<std::vector<monitor>> available_monitors() const = 0;
 
-    // Maximises a normal window, restores a maximised one.
-    result<void> toggle_maximize() {
+    // Maximises a normal window, restores a maximised one: the page's toggle. A backend may carry
+    // it out differently from the program's own maximize() and unmaximize(), whose answers it
+    // may await.
+    virtual result<void> toggle_maximize() {
         auto maximized = is_maximized();
         if (!maximized) return maximized.failure();
         return *maximized ? unmaximize() : maximize();

@@ -96,6 +96,7 @@ void gtk_window::connect_signals() {
     g_signal_connect(view_, "key-press-event", G_CALLBACK(super_as_meta_cb), nullptr);
     g_signal_connect(view_, "key-release-event", G_CALLBACK(super_as_meta_cb), nullptr);
     g_signal_connect(content_, "script-message-with-reply-received::zuvo", G_CALLBACK(on_command_cb), this);
+    recovery_.watch(view_, options_.url);
 }
 
 result<void> gtk_window::alive() const {
@@ -316,6 +317,17 @@ result<void> gtk_window::unmaximize() {
     gtk_window_unmaximize(GTK_WINDOW(window_));
     awaited_.maximized = false;
     await_answer();
+    return {};
+}
+// The page's own request, as a user's on the title bar: its answer is a user's change, recorded
+// like one. Only a restore's requests are awaited, and one still awaited ends here.
+result<void> gtk_window::toggle_maximize() {
+    if (auto a = alive(); !a) return a;
+    if (answer_timeout_) end_waiting();
+    if (gtk_window_is_maximized(GTK_WINDOW(window_)))
+        gtk_window_unmaximize(GTK_WINDOW(window_));
+    else
+        gtk_window_maximize(GTK_WINDOW(window_));
     return {};
 }
 result<void> gtk_window::set_fullscreen(bool on) {

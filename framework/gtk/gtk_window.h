@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "framework/gtk/web_process_recovery.h"
 #include "framework/platform.h"
 
 namespace zuvo::fw::gtk {
@@ -27,6 +28,7 @@ public:
     result<void> unminimize() override;
     result<void> maximize() override;
     result<void> unmaximize() override;
+    result<void> toggle_maximize() override;
     result<void> set_fullscreen(bool on) override;
     result<void> set_decorations(bool on) override;
     result<void> close() override;
@@ -96,6 +98,7 @@ private:
     awaited_geometry awaited_;
     guint answer_timeout_ = 0;
     bool destroyed_ = false;
+    web_process_recovery recovery_;
 };
 
 }  // namespace zuvo::fw::gtk

@@ -35,10 +35,23 @@ result<void> single_instance_component::initialize(fw::app_handle app, const nlo
         lock_ = settle_instance(paths, app.arguments(), [app] { app.cleanup_before_exit(); }, exit_process_);
         if (!lock_) return {};
     }
-    auto listener = fw::posix::hand_over_listener::listen(
-        paths.channel, [this, app](const fw::posix::hand_over_message& message) { deliver(app, message); });
-    if (listener) listener_ = std::move(*listener);
+    paths_ = paths;
+    listen(app);
     return {};
+}
+
+void single_instance_component::listen(const fw::app_handle& app) {
+    auto listener = fw::posix::hand_over_listener::listen(
+        paths_->channel, [this, app](const fw::posix::hand_over_message& message) { deliver(app, message); });
+    if (listener) listener_ = std::move(*listener);
+}
+
+void single_instance_component::resume(fw::app_handle app) {
+    if (!paths_ || lock_) return;
+    auto taken = fw::posix::instance_lock::try_acquire(paths_->lock);
+    if (!taken || !*taken) return;
+    lock_ = std::move(**taken);
+    listen(app);
 }
 
 void single_instance_component::deliver(const fw::app_handle& app, const fw::posix::hand_over_message& message) {

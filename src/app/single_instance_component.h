@@ -11,6 +11,7 @@
 #include "framework/component.h"
 #include "framework/posix/hand_over_channel.h"
 #include "framework/posix/instance_lock.h"
+#include "src/app/instance_probe.h"
 
 namespace zuvo::app {
 
@@ -27,14 +28,20 @@ public:
     std::string_view name() const override { return "single-instance"; }
     result<void> initialize(fw::app_handle app, const nlohmann::json* section) override;
     void release() override;
+    // Takes the lock and the channel again after a clean-up whose exit did not happen. When
+    // another copy took the lock meanwhile, this one runs on without it.
+    void resume(fw::app_handle app) override;
 
 private:
+    void listen(const fw::app_handle& app);
+
     void deliver(const fw::app_handle& app, const fw::posix::hand_over_message& message);
 
     hand_over_callback callback_;
     std::optional<fw::posix::instance_lock> lock_;
     std::function<void(int)> exit_process_;
     std::unique_ptr<fw::posix::hand_over_listener> listener_;
+    std::optional<instance_paths> paths_;  // set once the runtime folder is known
 };
 
 }  // namespace zuvo::app

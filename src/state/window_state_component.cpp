@@ -8,6 +8,7 @@
 
 #include "src/config/data_folders.h"
 #include "src/state/state_file.h"
+#include "support/file/replace_file.h"
 
 namespace zuvo::state {
 namespace {
@@ -139,6 +140,8 @@ result<void> window_state_component::initialize(fw::app_handle app, const nlohma
     if (auto shape = fw::require_map_section(section); !shape) return shape;
     auto folder = window_state_folder(app);
     if (!folder) return {};
+    // A save killed before its rename leaves its temporary file; nothing else ever removes it.
+    (void)files::remove_leftover_temporaries(*folder / state_file_name);
     auto loaded = read_state_file(*folder / state_file_name);
     // A missing or invalid file counts as no saved state; it is left as it is.
     if (!loaded) return {};
@@ -147,8 +150,24 @@ result<void> window_state_component::initialize(fw::app_handle app, const nlohma
     return {};
 }
 
+namespace {
+
+class flag_guard {
+public:
+    explicit flag_guard(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+    ~flag_guard() { flag_ = was_; }
+    flag_guard(const flag_guard&) = delete;
+    flag_guard& operator=(const flag_guard&) = delete;
+
+private:
+    bool& flag_;
+    bool was_;
+};
+
+}  // namespace
+
 void window_state_component::restore(fw::window& window) {
-    std::lock_guard restoring(restoring_lock_);
+    const flag_guard restoring(restore_in_progress_);
     std::lock_guard cache(cache_lock_);
     const std::string& label = window.label();
     auto saved = cache_.find(label);
@@ -171,11 +190,8 @@ void window_state_component::on_window_created(fw::app_handle, fw::window& creat
 }
 
 void window_state_component::track_move(fw::window& window, fw::physical_position position) {
-    // Moves caused by a restore in progress are not recorded. The restore runs on this same
-    // thread, so this is a try-lock of a mutex the thread may hold: the POSIX trylock behind
-    // std::mutex reports it busy to its owner as to anyone else.
-    std::unique_lock restoring(restoring_lock_, std::try_to_lock);
-    if (!restoring.owns_lock()) return;
+    // Moves caused by a restore in progress are not recorded.
+    if (restore_in_progress_) return;
     if (answered_yes(window.is_minimized())) return;
     std::lock_guard cache(cache_lock_);
     auto record = cache_.find(window.label());
@@ -187,8 +203,7 @@ void window_state_component::track_move(fw::window& window, fw::physical_positio
 }
 
 void window_state_component::track_resize(fw::window& window, fw::physical_size size) {
-    std::unique_lock restoring(restoring_lock_, std::try_to_lock);
-    if (!restoring.owns_lock()) return;
+    if (restore_in_progress_) return;
     // A maximised window's size is the monitor's, not the one to come back to.
     if (answered_yes(window.is_minimized()) || answered_yes(window.is_maximized())) return;
     std::lock_guard cache(cache_lock_);
@@ -236,11 +251,9 @@ void window_state_component::on_exit(fw::app_handle app) {
     save(app);
 }
 
-void window_state_component::release() {
-    std::lock_guard cache(cache_lock_);
-    released_ = true;
-    cache_.clear();
-}
+void window_state_component::release() { released_ = true; }
+
+void window_state_component::resume(fw::app_handle) { released_ = false; }
 
 std::optional<window_record> window_state_component::record_for(std::string_view label) const {
     std::lock_guard cache(cache_lock_);

@@ -2,6 +2,7 @@
 // The "window-state" component: remembers every window's geometry and flags by label, applies the
 // saved record when a window is created, follows moves and resizes, and writes the state file at
 // the normal end of the run loop.
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -25,8 +26,12 @@ public:
     void on_window_event(fw::app_handle app, fw::window& source, const fw::window_event& event) override;
     // Refreshes the records of the open windows and writes the state file.
     void on_exit(fw::app_handle app) override;
-    // Drops the cache without writing anything: a run that does not end normally saves nothing.
+    // Stops tracking and saving: a run that does not end normally saves nothing. The cache is
+    // kept, so that resume() can take up again where the window was.
     void release() override;
+    // After a clean-up whose exit did not happen (an installer that would not start): tracks again
+    // and saves at the normal end.
+    void resume(fw::app_handle app) override;
 
     // The cached record of a label, if any.
     std::optional<window_record> record_for(std::string_view label) const;
@@ -37,12 +42,14 @@ private:
     void track_resize(fw::window& window, fw::physical_size size);
     void save(fw::app_handle app);
 
-    // Held while a saved record is applied, so that the moves and resizes the restore itself
-    // causes are not recorded. Always taken before cache_lock_.
-    std::mutex restoring_lock_;
+    // Set while a saved record is applied, so that the moves and resizes the restore itself causes
+    // (delivered on this same thread, before the restore returns) are not recorded. Set before
+    // cache_lock_ is taken.
+    bool restore_in_progress_ = false;
     mutable std::mutex cache_lock_;
     record_cache cache_;
-    bool released_ = false;
+    // Set by the clean-up before exit, which may run on the update task's thread.
+    std::atomic<bool> released_ = false;
 };
 
 // Where the state file lives: the roaming data folder joined with the application identifier.

@@ -21,6 +21,7 @@ result<std::optional<update_offer>> check_for_update(const update_settings& sett
 
     http::get_options request;
     request.headers = with_accept_header(settings.extra_headers, "application/json");
+    request.max_body_bytes = settings.manifest_max_bytes;
     const template_values values{settings.current_version, settings.target, settings.arch, settings.installer_kind};
 
     std::optional<error> remembered;

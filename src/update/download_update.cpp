@@ -15,6 +15,7 @@ result<std::string> download_update(const update_offer& offer, const session_fac
     request.headers = with_accept_header(settings.extra_headers, "application/octet-stream");
     request.cancel = hooks.cancel;
     request.on_progress = hooks.on_progress;
+    request.max_body_bytes = settings.package_max_bytes;
 
     auto session = sessions(updater_client_options(settings));
     if (!session) return session.failure();

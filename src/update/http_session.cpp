@@ -20,9 +20,13 @@ bool is_accept(const std::string& name) { return text::equals_ignoring_ascii_cas
 
 }  // namespace
 
+std::string updater_user_agent(std::string_view component_name, std::string_view component_version) {
+    return std::string(component_name) + "/" + std::string(component_version);
+}
+
 http::client_options updater_client_options(const update_settings& settings) {
     http::client_options options;
-    options.user_agent = updater_user_agent;
+    options.user_agent = settings.user_agent;
     options.accept_invalid_certificates = settings.accept_invalid_certificates;
     options.accept_invalid_hostnames = settings.accept_invalid_hostnames;
     options.timeout_ms = settings.timeout_ms;

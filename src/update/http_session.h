@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "src/update/update_settings.h"
 #include "support/http/https_client.h"
@@ -11,8 +12,9 @@
 
 namespace zuvo::update {
 
-// The updater component's own User-Agent: its name and version, nothing of the program.
-inline constexpr const char* updater_user_agent = "zuvo-updater/2.9.0";
+// The updater component's own User-Agent: a product token of its name and version, nothing of
+// the program.
+std::string updater_user_agent(std::string_view component_name, std::string_view component_version);
 
 class http_session {
 public:
@@ -24,8 +26,8 @@ public:
 // Prepares a session; an error means the client could not be prepared.
 using session_factory = std::function<result<std::unique_ptr<http_session>>(const http::client_options& options)>;
 
-// The client options every updater request uses: the User-Agent above, the TLS flags, the time
-// limit and the loopback test certificate of the settings.
+// The client options every updater request uses: the settings' User-Agent, TLS flags, time limit
+// and loopback test certificate.
 http::client_options updater_client_options(const update_settings& settings);
 
 // Sessions on the real HTTPS client.

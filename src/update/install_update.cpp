@@ -27,9 +27,10 @@ private:
 };
 
 result<std::filesystem::path> place_installer(package_kind kind, std::string_view package,
-                                              const std::filesystem::path& folder, const std::string& file_stem) {
+                                              const std::filesystem::path& folder, const std::string& file_stem,
+                                              std::size_t max_unpacked_bytes) {
     if (kind == package_kind::zip_archive) {
-        if (auto extracted = extract_archive(package, folder); !extracted) return extracted.failure();
+        if (auto extracted = extract_archive(package, folder, max_unpacked_bytes); !extracted) return extracted.failure();
         return find_installer(folder);
     }
     const std::filesystem::path file = folder / (file_stem + (kind == package_kind::msi_package ? ".msi" : ".exe"));
@@ -48,7 +49,8 @@ result<void> install_update(const update_offer& offer, std::string_view package,
     if (!folder) return folder.failure();
     work_folder_guard guard(*folder);
 
-    auto installer = place_installer(kind, package, *folder, settings.product_name + "-" + offer.version + "-installer");
+    auto installer = place_installer(kind, package, *folder, settings.product_name + "-" + offer.version + "-installer",
+                                     settings.package_max_bytes);
     if (!installer) return installer.failure();
 
     if (environment.pre_exit) environment.pre_exit();
@@ -65,8 +67,15 @@ result<void> install_update(const update_offer& offer, std::string_view package,
     const std::string file = is_msi ? msiexec_file(environment.systemroot) : installer->string();
     const std::string parameters = is_msi ? msi_parameters(installer->string(), request) : nsis_parameters(request);
 
-    if (!environment.launch_installer) return fail("no installer launcher is available");
-    if (auto launched = environment.launch_installer(file, parameters); !launched) return launched;
+    if (!environment.launch_installer) {
+        if (environment.undo_pre_exit) environment.undo_pre_exit();
+        return fail("no installer launcher is available");
+    }
+    if (auto launched = environment.launch_installer(file, parameters); !launched) {
+        // The program goes on on its current version: it takes back what the clean-up let go.
+        if (environment.undo_pre_exit) environment.undo_pre_exit();
+        return launched;
+    }
     guard.keep();
     if (environment.exit_process) environment.exit_process(0);
     return {};

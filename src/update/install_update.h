@@ -18,12 +18,14 @@ struct install_environment {
     // Starts the installer file with a Windows-style parameter line; returns once it has started.
     std::function<result<void>(const std::string& file, const std::string& parameters)> launch_installer;
     std::function<void()> pre_exit;         // the application's clean-up before exit
+    std::function<void()> undo_pre_exit;    // takes back that clean-up when the start failed
     std::function<void(int)> exit_process;  // ends the process at once, no exit event
 };
 
 // Writes or extracts the package into a fresh work folder, runs the clean-up before exit and
 // starts the installer; then ends the process with exit code 0. Returns only when something
-// failed (the work folder is removed again), or when `exit_process` itself returns.
+// failed (the work folder is removed again, and a clean-up already run is undone), or when
+// `exit_process` itself returns.
 result<void> install_update(const update_offer& offer, std::string_view package, const install_environment& environment);
 
 }  // namespace zuvo::update

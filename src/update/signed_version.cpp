@@ -6,7 +6,6 @@
 #include "support/semver.h"
 
 namespace zuvo::update {
-namespace {
 
 std::optional<std::string_view> signed_version_field(std::string_view trusted_comment) {
     constexpr std::string_view prefix = "version:";
@@ -20,6 +19,8 @@ std::optional<std::string_view> signed_version_field(std::string_view trusted_co
         start = tab + 1;
     }
 }
+
+namespace {
 
 std::string_view without_leading_v(std::string_view text) {
     const std::size_t first = text.find_first_not_of('v');

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "src/update/body_limits.h"
 #include "support/http/https_client.h"
 #include "support/result.h"
 
@@ -33,6 +34,10 @@ struct update_settings {
     std::vector<std::string> current_arguments;  // program path first
     std::string product_name;
     std::string current_version;  // the Version text
+    std::string user_agent;       // the updater component's product token
+    // The most read of a manifest body and of a package body.
+    std::size_t manifest_max_bytes = manifest_limit_bytes;
+    std::size_t package_max_bytes = package_limit_bytes;
 
     // Fixed by the build: the platform key parts and the installer kind text.
     std::string target;

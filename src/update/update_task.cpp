@@ -35,6 +35,7 @@ install_environment environment_of(const fw::app_handle& app) {
         return app.os().launch_installer(file, parameters);
     };
     environment.pre_exit = [app] { app.cleanup_before_exit(); };
+    environment.undo_pre_exit = [app] { app.undo_cleanup_before_exit(); };
     // The installer runs now: end at once, with no exit event (the window state is not saved).
     environment.exit_process = [](int code) {
         std::fflush(nullptr);
@@ -45,7 +46,9 @@ install_environment environment_of(const fw::app_handle& app) {
 
 }  // namespace
 
-void update_task(fw::app_handle app) {
+namespace {
+
+void attempt_update(const fw::app_handle& app) {
     auto settings = assemble_settings(app);
     if (!settings) return;
     auto offer = check_for_update(*settings);
@@ -54,6 +57,22 @@ void update_task(fw::app_handle app) {
     if (!package) return;
     // Returns only when the installer could not be started; the failure is dropped.
     (void)install_update(**offer, *package, environment_of(app));
+}
+
+}  // namespace
+
+void update_task(fw::app_handle app) {
+    // Nothing an update host sends may end the program: whatever escapes the attempt (an
+    // allocation that failed, say) ends the attempt only, like any other failure.
+    try {
+        attempt_update(app);
+    } catch (...) {
+        // A clean-up run just before the failure is taken back, so the program goes on as before.
+        try {
+            app.undo_cleanup_before_exit();
+        } catch (...) {
+        }
+    }
 }
 
 }  // namespace zuvo::update

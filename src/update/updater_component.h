@@ -1,6 +1,7 @@
 #pragma once
 // The "updater" component: reads its configuration section at registration, refusing an
-// endpoint that is not https, and holds the settings the update task starts from.
+// endpoint that is not https, and holds the settings the update task starts from. It ships with
+// the program, so its version is the program's Version.
 #include "framework/component.h"
 #include "src/update/update_settings.h"
 
@@ -8,7 +9,8 @@ namespace zuvo::update {
 
 class updater_component : public fw::component {
 public:
-    std::string_view name() const override { return "updater"; }
+    static constexpr std::string_view component_name = "updater";
+    std::string_view name() const override { return component_name; }
     result<void> initialize(fw::app_handle app, const nlohmann::json* section) override;
 
     const update_settings& section_settings() const { return settings_; }

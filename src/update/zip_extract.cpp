@@ -34,6 +34,7 @@ struct entry_plan {
     zip_uint64_t index = 0;
     std::filesystem::path relative;
     bool is_folder = false;
+    zip_uint64_t size_bytes = 0;  // as the archive declares it; reading checks it
 };
 
 struct archive_closer {
@@ -113,7 +114,8 @@ result<std::vector<std::string>> safe_entry_components(std::string_view entry_na
     return components;
 }
 
-result<void> extract_archive(std::string_view archive_bytes, const std::filesystem::path& folder) {
+result<void> extract_archive(std::string_view archive_bytes, const std::filesystem::path& folder,
+                             std::size_t max_unpacked_bytes) {
     zip_error_t failure;
     zip_error_init(&failure);
     zip_source_t* source = zip_source_buffer_create(archive_bytes.data(), archive_bytes.size(), 0, &failure);
@@ -133,6 +135,7 @@ result<void> extract_archive(std::string_view archive_bytes, const std::filesyst
 
     // Check every name first: a refused archive leaves nothing behind.
     std::vector<entry_plan> plan;
+    zip_uint64_t declared_total = 0;
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* raw_name = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
@@ -145,6 +148,20 @@ result<void> extract_archive(std::string_view archive_bytes, const std::filesyst
         entry.is_folder = name.back() == '/' || name.back() == '\\';
         for (const auto& component : *components) entry.relative /= component;
         if (entry.relative.empty() && !entry.is_folder) return fail("refusing archive entry `" + std::string(name) + "`: no file name");
+        if (!entry.is_folder) {
+            zip_stat_t info;
+            zip_stat_init(&info);
+            if (zip_stat_index(archive.get(), entry.index, 0, &info) != 0 || !(info.valid & ZIP_STAT_SIZE)) {
+                return fail("cannot read the archive: " + std::string(zip_strerror(archive.get())));
+            }
+            // A declared size is the archive's word only; it is checked before a byte is allocated.
+            if (info.size > max_unpacked_bytes - declared_total) {
+                return fail("refusing archive entry `" + std::string(name) + "`: the archive unpacks to more than " +
+                            std::to_string(max_unpacked_bytes) + " bytes");
+            }
+            declared_total += info.size;
+            entry.size_bytes = info.size;
+        }
         plan.push_back(std::move(entry));
     }
 
@@ -154,12 +171,7 @@ result<void> extract_archive(std::string_view archive_bytes, const std::filesyst
             continue;
         }
         if (auto made = make_folders(folder, entry.relative.parent_path()); !made) return made;
-        zip_stat_t info;
-        zip_stat_init(&info);
-        if (zip_stat_index(archive.get(), entry.index, 0, &info) != 0 || !(info.valid & ZIP_STAT_SIZE)) {
-            return fail("cannot read the archive: " + std::string(zip_strerror(archive.get())));
-        }
-        auto content = read_entry(archive.get(), entry.index, info.size);
+        auto content = read_entry(archive.get(), entry.index, entry.size_bytes);
         if (!content) return content.failure();
         if (auto written = write_new_file(folder / entry.relative, *content); !written) return written;
     }

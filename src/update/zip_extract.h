@@ -1,5 +1,6 @@
 #pragma once
 // Unpacking an update archive into the work folder, and finding the installer in it.
+#include <cstddef>
 #include <filesystem>
 #include <string_view>
 #include <vector>
@@ -16,9 +17,11 @@ inline constexpr const char* installer_not_in_archive_message = "binary for the 
 // are refused. '\' separates components as '/' does.
 result<std::vector<std::string>> safe_entry_components(std::string_view entry_name);
 
-// Every entry of the archive written under `folder` by its name. All names are checked before
-// anything is written, so a refused archive writes nothing.
-result<void> extract_archive(std::string_view archive_bytes, const std::filesystem::path& folder);
+// Every entry of the archive written under `folder` by its name. All names, and the sizes the
+// entries declare (together at most `max_unpacked_bytes`), are checked before anything is written
+// or allocated, so a refused archive writes nothing.
+result<void> extract_archive(std::string_view archive_bytes, const std::filesystem::path& folder,
+                             std::size_t max_unpacked_bytes);
 
 // The first regular file at the folder's top level, in the order the file system lists it, whose
 // extension is exactly "exe" or "msi".

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -94,42 +95,94 @@ struct transfer {
     response* answer = nullptr;
     const get_options* options = nullptr;
     std::optional<std::size_t> expected_bytes;
+    // Why this side stopped reading the body; the transfer is then aborted.
+    std::optional<std::string> refused;
 
     bool cancelled() const { return options->cancel != nullptr && options->cancel->load(); }
 };
 
-std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+// libcurl calls back from C frames: nothing may be thrown through them. Any count but the one
+// given aborts the transfer.
+constexpr std::size_t abort_transfer = 0;
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) noexcept {
     auto* t = static_cast<transfer*>(user);
-    const std::string_view line(data, size * count);
-    if (line.starts_with("HTTP/")) {
-        // A new response begins (after a redirect or an interim answer): its headers replace the last.
-        t->answer->headers.clear();
-        t->expected_bytes.reset();
-        return line.size();
-    }
-    const auto colon = line.find(':');
-    if (colon == std::string_view::npos) return line.size();
-    header h{std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1)))};
-    if (text::equals_ignoring_ascii_case(h.name, "Content-Length")) {
-        std::size_t value = 0;
-        const auto* end = h.value.data() + h.value.size();
-        if (auto [ptr, ec] = std::from_chars(h.value.data(), end, value); ec == std::errc{} && ptr == end) {
-            t->expected_bytes = value;
+    try {
+        const std::string_view line(data, size * count);
+        if (line.starts_with("HTTP/")) {
+            // A new response begins (after a redirect or an interim answer): its headers replace the last.
+            t->answer->headers.clear();
+            t->expected_bytes.reset();
+            return line.size();
         }
+        const auto colon = line.find(':');
+        if (colon == std::string_view::npos) return line.size();
+        header h{std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1)))};
+        if (text::equals_ignoring_ascii_case(h.name, "Content-Length")) {
+            std::size_t value = 0;
+            const auto* end = h.value.data() + h.value.size();
+            if (auto [ptr, ec] = std::from_chars(h.value.data(), end, value); ec == std::errc{} && ptr == end) {
+                t->expected_bytes = value;
+            }
+        }
+        t->answer->headers.push_back(std::move(h));
+        return line.size();
+    } catch (...) {
+        t->refused = "the response headers could not be held";
+        return abort_transfer;
     }
-    t->answer->headers.push_back(std::move(h));
-    return line.size();
 }
 
-std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+// Why a body of `total_bytes` so far must not be read on, if it must not.
+std::optional<std::string> body_refusal(const transfer& t, std::size_t total_bytes) {
+    const std::optional<std::size_t> limit = t.options->max_body_bytes;
+    if (limit && t.expected_bytes && *t.expected_bytes > *limit) {
+        return "the response body of " + std::to_string(*t.expected_bytes) + " bytes exceeds the limit of " +
+               std::to_string(*limit) + " bytes";
+    }
+    if (t.expected_bytes && total_bytes > *t.expected_bytes) {
+        return "the response body is longer than its Content-Length of " + std::to_string(*t.expected_bytes) + " bytes";
+    }
+    if (limit && total_bytes > *limit) {
+        return "the response body exceeds the limit of " + std::to_string(*limit) + " bytes";
+    }
+    return std::nullopt;
+}
+
+// Grows the body in powers of two up to the limit, so that what is held never passes the limit
+// however the body arrives.
+void reserve_for(std::string& body, std::size_t needed_bytes, std::optional<std::size_t> limit) {
+    if (needed_bytes <= body.capacity()) return;
+    std::size_t wanted = std::bit_ceil(needed_bytes);
+    if (limit) wanted = std::max(needed_bytes, std::min(wanted, *limit));
+    body.reserve(wanted);
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) noexcept {
     auto* t = static_cast<transfer*>(user);
-    if (t->cancelled()) return 0;  // any count but the one given aborts the transfer
-    t->answer->body.append(data, size * count);
-    if (t->options->on_progress) t->options->on_progress(t->answer->body.size(), t->expected_bytes);
-    return size * count;
+    if (t->cancelled()) return abort_transfer;
+    const std::size_t bytes = size * count;
+    try {
+        std::string& body = t->answer->body;
+        if (auto refusal = body_refusal(*t, body.size() + bytes)) {
+            t->refused = std::move(refusal);
+            return abort_transfer;
+        }
+        if (body.empty() && t->expected_bytes) {
+            body.reserve(*t->expected_bytes);
+        } else {
+            reserve_for(body, body.size() + bytes, t->options->max_body_bytes);
+        }
+        body.append(data, bytes);
+        if (t->options->on_progress) t->options->on_progress(body.size(), t->expected_bytes);
+        return bytes;
+    } catch (...) {
+        t->refused = "the response body could not be held";
+        return abort_transfer;
+    }
 }
 
-int on_transfer_info(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int on_transfer_info(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {
     return static_cast<transfer*>(user)->cancelled() ? 1 : 0;
 }
 
@@ -163,7 +216,7 @@ result<response> client::get(const std::string& url, const get_options& options)
     curl_easy_reset(h);
 
     response answer;
-    transfer t{&answer, &options, std::nullopt};
+    transfer t{&answer, &options, std::nullopt, std::nullopt};
     char error_text[CURL_ERROR_SIZE] = {};
 
     curl_slist* header_list = nullptr;
@@ -217,6 +270,15 @@ result<response> client::get(const std::string& url, const get_options& options)
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     if (code != CURLE_OK) {
         if (t.cancelled()) return fail("the request for " + url + " was cancelled");
+        if (t.refused) {
+            // This side stopped reading: an answer whose body could not be read, whatever its status.
+            answer.body.clear();
+            answer.body.shrink_to_fit();
+            answer.body_error = "error decoding response body: " + *t.refused;
+            answer.status = static_cast<int>(status);
+            answer.reason = std::string(reason_phrase(answer.status));
+            return answer;
+        }
         std::string detail = error_text[0] != '\0' ? error_text : curl_easy_strerror(code);
         const std::string message = "error sending request for url (" + url + "): " + detail;
         // A successful status whose body then broke off is an answer that could not be read,

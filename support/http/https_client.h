@@ -1,6 +1,6 @@
 #pragma once
 // A small HTTPS GET client: the system's certificate store, the proxy environment variables,
-// redirects followed, the whole body read into memory.
+// redirects followed, the whole body read into memory up to a limit the caller names.
 #include <atomic>
 #include <cstddef>
 #include <functional>
@@ -35,7 +35,8 @@ struct response {
     std::string reason;  // the standard phrase for the status code
     std::vector<header> headers;  // of the final response, in order received
     std::string body;
-    // Set when the final response's status and headers arrived but its body broke off.
+    // Set when the final response's status and headers arrived but its body broke off, went
+    // past its Content-Length or past the caller's limit.
     std::optional<std::string> body_error;
 
     // The first header of that name (names compare without regard to case).
@@ -48,6 +49,9 @@ struct get_options {
     const std::atomic<bool>* cancel = nullptr;
     // Called as body bytes arrive: the bytes so far and, when the server said, the total.
     std::function<void(std::size_t received_bytes, std::optional<std::size_t> expected_bytes)> on_progress;
+    // A body longer than this, announced or received, is not read: the response then carries a
+    // body error. Nothing: no limit (callers facing outside servers always set one).
+    std::optional<std::size_t> max_body_bytes;
 };
 
 class client {

@@ -57,6 +57,13 @@ DECISIONS = [
                  [re.escape("download and verification failed: The update was signed for version 2.9.1 but the "
                             "update endpoint announced version 3.0.0. The endpoint response may have been tampered "
                             "with to force installing a different release.")], id="signed-for-another-version"),
+    # Accepted, but a release that states no signed version could be offered again under any newer
+    # version: the checker says so plainly.
+    pytest.param(lambda r: r.publish(recording_installer_zip(), trusted_comment="built by the release job"), (), 0,
+                 [r"signed version: none \(trusted comment: built by the release job\)",
+                  r"warning: the signature does not state the version it was signed for, so this package could be "
+                  r"offered again under any newer manifest version; sign it with a trusted comment holding "
+                  r"version:3\.0\.0", "the program would install 3.0.0"], id="no-signed-version"),
     pytest.param(lambda r: r.publish(RECORDING_INSTALLER.encode()), (), 4,
                  ["installer not found: invalid updater binary format"], id="not-an-installer"),
     pytest.param(lambda r: r.host.serve_manifest(Answer(204)), (), 1, ["no update: .*"], id="no-content"),
@@ -76,6 +83,9 @@ def test_checker_prints_the_decision_and_the_installer_command(settings, tmp_pat
     lines = output.splitlines()
     for expected in expected_lines:
         assert any(re.fullmatch(expected, line) for line in lines), f"{expected!r} not in:\n{output}"
+    # A warning only where one is expected.
+    assert (any(line.startswith("warning:") for line in lines)
+            == any(expected.startswith("warning:") for expected in expected_lines)), output
 
 
 def test_checker_reads_a_manifest_file_and_fetches_its_package(settings, tmp_path, update_host, releases):

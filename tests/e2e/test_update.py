@@ -119,7 +119,7 @@ def test_a_newer_release_is_handed_to_its_installer_with_the_arguments_and_the_p
     assert manifest_request["headers"]["accept"] == "application/json"
     assert package_request["headers"]["accept"] == "application/octet-stream"
     for request in update_host.requests:
-        assert request["headers"]["user-agent"].startswith("zuvo-updater/")
+        assert request["headers"]["user-agent"] == "updater/2.9.0"
 
     # While the installer still runs, the lock is free: the next start opens a window of its own.
     update_host.serve_manifest(Answer(204))

@@ -14,7 +14,7 @@ import signal
 
 import pytest
 
-from harness import x_windows
+from harness import page_tools, x_windows
 from harness.waiting import wait_until
 
 BUILT_IN_SIZE = (1320, 860)
@@ -264,3 +264,53 @@ def test_killed_program_leaves_the_previous_file_byte_for_byte(app, stub, home):
     assert run.wait() == -signal.SIGKILL
     assert state_file(home).read_bytes() == before
     assert sorted(p.name for p in state_file(home).parent.iterdir()) == [".window-state.json"]
+
+
+# The drag region's double press: the page sends the maximise toggle. Each step is waited for, so
+# GTK gets a long double-click time instead of a person's timing.
+DRAG_REGION_DOUBLE_CLICK_MS = 4000
+
+
+def toggle_maximised_from_the_page(stub, run, window, point):
+    """Double-presses the page's drag region at `point`; the page asks the window to toggle."""
+    made = len(page_tools.recorded_calls(stub))
+    page_tools.wait_pointer_reaches_page(stub, run, window, point)
+    page_tools.xdotool(run, "mousedown", "1")
+    page_tools.wait_recorded_calls(stub, made + 1)
+    page_tools.xdotool(run, "mouseup", "1")
+    page_tools.wait_pointer_reaches_page(stub, run, window, point)
+    page_tools.xdotool(run, "mousedown", "1", "mouseup", "1")
+    calls = page_tools.wait_recorded_calls(stub, made + 2)[made:]
+    assert [call["cmd"] for call in calls] == ["plugin:window|start_dragging", "plugin:window|internal_toggle_maximize"]
+
+
+def test_window_maximised_from_the_page_reopens_maximised_and_unmaximises_to_its_old_place(app, stub, home):
+    settings_file = home.config_home / "gtk-3.0" / "settings.ini"
+    settings_file.parent.mkdir(parents=True, exist_ok=True)
+    settings_file.write_text(f"[Settings]\ngtk-double-click-time={DRAG_REGION_DOUBLE_CLICK_MS}\n", encoding="utf-8")
+    run, window = start_window(app)
+    stub.wait_for_report("/dashboard")
+    request_size(run, window, 1000, 700)
+    request_move(run, window, 300, 200)
+    wait_placement(run, window, (300, 200, 1000, 700))
+    page_tools.place_block(stub, "div", {"data-zuvo-drag-region": ""}, "drag here")
+    page_tools.record_calls(stub)
+
+    toggle_maximised_from_the_page(stub, run, window, page_tools.BLOCK_POINT)
+    wait_maximised(run, window)
+    close_and_wait(run, window)
+
+    saved = saved_record(home)
+    assert saved["maximized"] is True
+    assert (saved["width"], saved["height"], saved["prev_x"], saved["prev_y"]) == (1000, 700, 300, 200)
+
+    since = len(stub.reports)
+    run, window = start_window(app)
+    wait_maximised(run, window)
+    stub.wait_for_report("/dashboard", since=since)
+    page_tools.place_block(stub, "div", {"data-zuvo-drag-region": ""}, "drag here")
+    page_tools.record_calls(stub)
+    toggle_maximised_from_the_page(stub, run, window, page_tools.OTHER_BLOCK_POINTS[0])
+    wait_placement(run, window, (300, 200, 1000, 700))
+    close_and_wait(run, window)
+    assert saved_record(home) | {"prev_x": 0, "prev_y": 0} == record(1000, 700, 300, 200)

@@ -26,7 +26,10 @@ class Answer:
     The body is sent with its full Content-Length. With `drip_bytes` it goes
     out that many bytes at a time, `drip_interval_s` apart; with
     `cut_after_bytes` the connection is dropped (no TLS close) once that many
-    body bytes are out.
+    body bytes are out. With `endless_bytes` the body is filler with no
+    Content-Length, as from a host that never stops sending; the test server
+    stops after that many bytes so the machine stays safe. With `hold` the body
+    waits until the event is set.
     """
 
     status: int = 200
@@ -35,6 +38,8 @@ class Answer:
     drip_bytes: int = 0
     drip_interval_s: float = 0.1
     cut_after_bytes: int = None
+    endless_bytes: int = None
+    hold: threading.Event = None
 
 
 def json_answer(text, status=200):
@@ -170,13 +175,32 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Connection", "close")
         if answer.status != 204:
             self.send_header("Content-Type", answer.content_type)
-            self.send_header("Content-Length", str(len(answer.body)))
+            if answer.endless_bytes is None:
+                self.send_header("Content-Length", str(len(answer.body)))
         self.end_headers()
         try:
-            outcome = self._send_body(host, request, answer)
+            if answer.hold is not None:
+                self.wfile.flush()
+                while not answer.hold.wait(0.1):
+                    if host._stopping.is_set():
+                        return
+            if answer.endless_bytes is not None:
+                outcome = self._send_endless(host, request, answer.endless_bytes)
+            else:
+                outcome = self._send_body(host, request, answer)
         except (BrokenPipeError, ConnectionResetError, ssl.SSLError, OSError):
             outcome = "client-gone"
         host._update(request, outcome=outcome)
+
+    def _send_endless(self, host, request, limit):
+        chunk = b"9" * (256 * 1024)
+        sent = 0
+        while sent < limit and not host._stopping.is_set():
+            self.wfile.write(chunk)
+            sent += len(chunk)
+            host._update(request, sent_bytes=sent)
+        self.wfile.flush()
+        return "sent"
 
     def _send_body(self, host, request, answer):
         body = b"" if answer.status == 204 else answer.body

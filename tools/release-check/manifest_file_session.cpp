@@ -1,7 +1,7 @@
 #include "tools/release-check/manifest_file_session.h"
 
 #include <fstream>
-#include <sstream>
+#include <limits>
 
 namespace zuvo::release_check {
 namespace {
@@ -17,12 +17,22 @@ public:
         if (!is_file_url(url)) return network_->get(url, options);
         std::ifstream in(manifest_file_, std::ios::binary);
         if (!in) return fail("cannot read " + manifest_file_.string());
-        std::ostringstream content;
-        content << in.rdbuf();
         http::response answer;
         answer.status = 200;
         answer.reason = "OK";
-        answer.body = content.str();
+        // Read as the network body would be: no further than the limit (a FIFO or a device never ends).
+        const std::size_t limit = options.max_body_bytes.value_or(std::numeric_limits<std::size_t>::max() - 1);
+        char chunk[64 * 1024];
+        while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+            const auto got = static_cast<std::size_t>(in.gcount());
+            if (got > limit - answer.body.size()) {
+                answer.body.clear();
+                answer.body_error = "error decoding response body: " + manifest_file_.string() + " exceeds the limit of " +
+                                    std::to_string(limit) + " bytes";
+                return answer;
+            }
+            answer.body.append(chunk, got);
+        }
         return answer;
     }
 

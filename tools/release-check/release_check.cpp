@@ -13,6 +13,7 @@
 // 4 the package holds nothing the program could start; 64 wrong usage.
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,6 +25,8 @@
 #include "src/update/download_update.h"
 #include "src/update/install_update.h"
 #include "src/update/program_settings.h"
+#include "src/update/signed_version.h"
+#include "src/update/updater_component.h"
 #include "support/minisign/signature_file.h"
 #include "tools/release-check/manifest_file_session.h"
 
@@ -56,6 +59,7 @@ result<update::update_settings> settings_for(const std::string& manifest, const 
     current_arguments.insert(current_arguments.end(), arguments.begin(), arguments.end());
     update::add_program_settings(*settings, std::move(current_arguments), std::string(config::product_name),
                                  std::string(config::version_text));
+    settings->user_agent = update::updater_user_agent(update::updater_component::component_name, config::version_text);
     return settings;
 }
 
@@ -117,7 +121,16 @@ int check_release(const std::string& manifest, const std::vector<std::string>& a
     }
     std::printf("package: %zu bytes\n", package->size());
     std::printf("signature: verified\n");
-    std::printf("signed version: verified (trusted comment: %s)\n", trusted_comment_of(offer.signature).c_str());
+    const std::string trusted_comment = trusted_comment_of(offer.signature);
+    if (update::signed_version_field(trusted_comment)) {
+        std::printf("signed version: verified (trusted comment: %s)\n", trusted_comment.c_str());
+    } else {
+        std::printf("signed version: none (trusted comment: %s)\n", trusted_comment.c_str());
+        std::printf("warning: the signature does not state the version it was signed for, so this package could "
+                    "be offered again under any newer manifest version; sign it with a trusted comment holding "
+                    "version:%s\n",
+                    offer.version.c_str());
+    }
 
     auto start = plan_installer_start(offer, *package);
     if (!start) {
@@ -138,5 +151,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s MANIFEST_URL_OR_FILE [PROGRAM_ARGUMENT...]\n", argv[0]);
         return wrong_usage;
     }
-    return check_release(argv[1], std::vector<std::string>(argv + 2, argv + argc));
+    try {
+        return check_release(argv[1], std::vector<std::string>(argv + 2, argv + argc));
+    } catch (const std::exception& failure) {
+        std::printf("check failed: %s\n", failure.what());
+    } catch (...) {
+        std::printf("check failed: an unexpected error\n");
+    }
+    return check_failed;
 }

@@ -139,6 +139,33 @@ TEST(single_instance, releasing_frees_the_lock_and_removes_the_channel) {
     }
 }
 
+TEST(single_instance, an_undone_clean_up_takes_the_lock_and_the_channel_again) {
+    auto folder = fresh_folder("undo");
+    running_copy first(folder);
+    first.app->handle().cleanup_before_exit();
+    first.app->handle().undo_cleanup_before_exit();
+    ASSERT_TRUE(std::filesystem::exists(first.paths().channel));
+    ASSERT_TRUE(first.receive({1543, encode_hand_over_payload("/home/u", {"/p", "zuvo-desktop://x"})}).ok());
+    ASSERT_EQ(first.handed.size(), 1u);
+    // The lock is held again: a next start is a second copy.
+    auto held = fw::posix::instance_lock::try_acquire(first.paths().lock);
+    ASSERT_TRUE(held.ok());
+    EXPECT_FALSE(held->has_value());
+}
+
+TEST(single_instance, an_undone_clean_up_leaves_a_copy_that_took_over_alone) {
+    auto folder = fresh_folder("undo-late");
+    running_copy first(folder);
+    first.app->handle().cleanup_before_exit();
+    running_copy next(folder);
+    ASSERT_TRUE(next.exits.empty());
+    first.app->handle().undo_cleanup_before_exit();
+    // The channel is still the next copy's: what is sent there reaches it, not the first.
+    ASSERT_TRUE(next.receive({1543, encode_hand_over_payload("/home/u", {"/p"})}).ok());
+    EXPECT_EQ(next.handed.size(), 1u);
+    EXPECT_TRUE(first.handed.empty());
+}
+
 TEST(single_instance, a_second_copy_gives_up_when_nobody_answers) {
     const zuvo::testing::temp_folder folder;
     const auto paths = instance_paths_in(folder.path(), "com.zuvojourneys.test");

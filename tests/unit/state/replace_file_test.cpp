@@ -122,6 +122,43 @@ TEST(replace_file, AReaderAndAKillAtAnyMomentFindOneWholeContent) {
     EXPECT_GE(seen_second, 20);
     const auto left = file_bytes(file);
     EXPECT_TRUE(left == first || left == second) << (left ? left->size() : 0) << " bytes in the file";
+    // The kill may have left a temporary beside the file; clearing leftovers leaves the file alone.
+    zuvo::files::remove_leftover_temporaries(file);
+    EXPECT_EQ(names_in(root.path()), std::vector<std::string>{"state.json"});
+    EXPECT_EQ(file_bytes(file), left);
+}
+
+TEST(replace_file, OnlyTheTemporariesOfTheTargetAreLeftovers) {
+    state_root root;
+    const auto file = root.path() / "state.json";
+    write_bytes(file, "kept");
+    struct row {
+        std::string name;
+        bool leftover;
+    };
+    const row rows[] = {
+        {"state.json.a1B2c3", true},   {"state.json.XXXXXX", true},  {"state.json.a1B2c", false},
+        {"state.json.a1B2c3d", false}, {"state.json.a1B-c3", false}, {"state.json.bak123x", false},
+        {"other.json.a1B2c3", false},  {"state.jsonXa1B2c3", false}, {"xstate.json.a1B2c", false},
+    };
+    std::vector<std::string> expected = {"state.json"};
+    for (const auto& r : rows) {
+        write_bytes(root.path() / r.name, "x");
+        if (!r.leftover) expected.push_back(r.name);
+    }
+    // A folder, and a link to a file elsewhere, with a leftover's name are not removed.
+    std::filesystem::create_directory(root.path() / "state.json.folder");
+    write_bytes(root.path() / "elsewhere" / "target", "not ours");
+    std::filesystem::create_symlink(root.path() / "elsewhere" / "target", root.path() / "state.json.link00");
+    expected.insert(expected.end(), {"state.json.folder", "elsewhere", "state.json.link00"});
+    std::sort(expected.begin(), expected.end());
+
+    EXPECT_EQ(zuvo::files::remove_leftover_temporaries(file), 2u);
+    EXPECT_EQ(names_in(root.path()), expected);
+    EXPECT_EQ(file_bytes(file), "kept");
+    EXPECT_EQ(file_bytes(root.path() / "elsewhere" / "target"), "not ours");
+    // A folder that does not exist has nothing to clear.
+    EXPECT_EQ(zuvo::files::remove_leftover_temporaries(root.path() / "missing" / "state.json"), 0u);
 }
 
 }  // namespace

@@ -379,7 +379,7 @@ TEST(window_state, SaveRefreshesTheOpenWindowsOrWritesNothing) {
     EXPECT_EQ(state["main"], record_json({640, 480, 50, 60, 0, 0, false, true, false, true}));
 }
 
-TEST(window_state, AnEndThatIsNotNormalWritesNothing) {
+TEST(window_state, TheCleanUpBeforeExitSavesNothingUntilItIsUndone) {
     state_root root;
     const std::string before = state_text("main", {640, 480, 50, 60, 0, 0, false, true, true, false});
     root.write_state(before);
@@ -387,12 +387,29 @@ TEST(window_state, AnEndThatIsNotNormalWritesNothing) {
     headless_window* w = run.open();
     ASSERT_NE(w, nullptr);
     user_moves(*w, {400, 300});
-    // The installer hand-off releases the application's resources and leaves the process.
+    // The installer hand-off releases the application's resources before the start.
     run.handle().cleanup_before_exit();
     EXPECT_EQ(root.state_text(), before);
-    // Even an exit event after the release must not write the emptied cache.
+    // The installer did not start: the program goes on, and its state is saved at the normal end.
+    run.handle().undo_cleanup_before_exit();
+    user_moves(*w, {420, 310});
     run.request_exit();
-    EXPECT_EQ(root.state_text(), before);
+    auto state = written_state(root);
+    ASSERT_TRUE(state.is_object());
+    EXPECT_EQ(state["main"], record_json({640, 480, 420, 310, 400, 300, false, true, true, false}));
+}
+
+TEST(window_state, AStaleTemporaryBesideTheFileIsRemovedAtLoad) {
+    state_root root;
+    const std::string saved = state_text("main", {640, 480, 50, 60, 0, 0, false, true, true, false});
+    root.write_state(saved);
+    const auto leftover = root.state_file().parent_path() / ".window-state.json.Ab12Cd";
+    zuvo::state::testing::write_bytes(leftover, "{\"main\": {");
+    state_run run(root);
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_EQ(root.state_text(), saved);
+    ASSERT_TRUE(run.component->record_for("main").has_value());
+    EXPECT_EQ(run.component->record_for("main")->x, 50);
 }
 
 TEST(window_state, NoConfigurationFolderMeansNoLoadAndNoSave) {

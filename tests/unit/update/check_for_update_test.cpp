@@ -16,6 +16,7 @@ update_settings windows_settings(std::vector<std::string> endpoints) {
     update_settings s;
     s.endpoints = std::move(endpoints);
     s.current_version = "2.9.0";
+    s.user_agent = "updater/2.9.0";
     s.product_name = "ZUVO";
     s.target = "windows";
     s.arch = "x86_64";
@@ -101,7 +102,7 @@ TEST(check_for_update, RequestCarriesFilledUrlAcceptAndUserAgent) {
     ASSERT_EQ(http.requests[0].headers.size(), 1u);
     EXPECT_EQ(http.requests[0].headers[0].name, "Accept");
     EXPECT_EQ(http.requests[0].headers[0].value, "application/json");
-    EXPECT_EQ(http.requests[0].options.user_agent, "zuvo-updater/2.9.0");
+    EXPECT_EQ(http.requests[0].options.user_agent, "updater/2.9.0");
     EXPECT_FALSE(http.requests[0].options.accept_invalid_certificates);
     EXPECT_FALSE(http.requests[0].options.accept_invalid_hostnames);
 

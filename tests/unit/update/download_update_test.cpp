@@ -40,6 +40,7 @@ TEST(download_update, VerifiesWhatItFetched) {
 
     update_offer offer{"2.9.0", "3.0.0", "https://h/p.exe", zuvo::testing::minisign_sign(folder, key, package, "version:3.0.0"), {}};
     offer.settings.public_key = key.public_key_text;
+    offer.settings.user_agent = "updater/2.9.0";
 
     scripted_http http;
     http.answers.emplace("https://h/p.exe", scripted_http::answer(200, package));
@@ -50,7 +51,7 @@ TEST(download_update, VerifiesWhatItFetched) {
     ASSERT_EQ(http.requests[0].headers.size(), 1u);
     EXPECT_EQ(http.requests[0].headers[0].name, "Accept");
     EXPECT_EQ(http.requests[0].headers[0].value, "application/octet-stream");
-    EXPECT_EQ(http.requests[0].options.user_agent, "zuvo-updater/2.9.0");
+    EXPECT_EQ(http.requests[0].options.user_agent, "updater/2.9.0");
 
     // The same signature over a package changed on the way fails.
     http.answers.at("https://h/p.exe") = scripted_http::answer(200, package + "!");

@@ -40,6 +40,15 @@ def main():
             if status not in (204, 304):
                 self.wfile.write(body)
 
+        def _write_chunks(self, frame, count):
+            chunk = b"z" * 65536
+            try:
+                for _ in range(count):
+                    self.wfile.write(frame(chunk))
+                self.wfile.flush()
+            except OSError:
+                pass  # the client stopped reading, as it should
+
         def do_GET(self):
             port = self.server.server_address[1]
             if self.path.startswith("/status/"):
@@ -58,6 +67,27 @@ def main():
                 self.wfile.write(b'{"version": "3.0.0", "notes": "' + b"x" * 468)
                 self.wfile.flush()
                 self.close_connection = True
+            elif self.path == "/endless":
+                # No length: the body runs until the connection closes (bounded here at 8 MiB).
+                self.send_response(200)
+                self.send_header("Connection", "close")
+                self.end_headers()
+                self.close_connection = True
+                self._write_chunks(lambda chunk: chunk, 128)
+            elif self.path == "/announced-huge":
+                self.send_response(200)
+                self.send_header("Content-Length", str(1 << 40))
+                self.end_headers()
+                self.close_connection = True
+                self._write_chunks(lambda chunk: chunk, 128)
+            elif self.path == "/overrun":
+                # A Content-Length that the chunked body then runs past.
+                self.send_response(200)
+                self.send_header("Content-Length", "10")
+                self.send_header("Transfer-Encoding", "chunked")
+                self.end_headers()
+                self.close_connection = True
+                self._write_chunks(lambda chunk: b"%x\r\n%s\r\n" % (len(chunk), chunk), 128)
             elif self.path == "/headers":
                 self.send(200, json.dumps({k: v for k, v in self.headers.items()}).encode(), "application/json")
             else:

@@ -84,6 +84,7 @@ protected:
         for (const auto& path : endpoint_paths) s.endpoints.push_back(path.starts_with("https://") ? path : *origin + path);
         s.public_key = key->public_key_text;
         s.current_version = "2.9.0";
+        s.user_agent = updater_user_agent("updater", "2.9.0");
         s.product_name = "ZUVO";
         s.target = "windows";
         s.arch = "x86_64";
@@ -160,7 +161,7 @@ TEST_F(https_update, RequestHeaders) {
     EXPECT_EQ(answer->header_value("content-type"), std::optional<std::string>("application/json"));
     auto seen = zuvo::json::parse_strict_json(answer->body);
     ASSERT_TRUE(seen.ok());
-    EXPECT_EQ((*seen)["User-Agent"], "zuvo-updater/2.9.0");
+    EXPECT_EQ((*seen)["User-Agent"], "updater/2.9.0");
     EXPECT_EQ((*seen)["Accept"], "application/json");
 }
 
@@ -192,6 +193,41 @@ TEST_F(https_update, DownloadVerifiesOrReportsTheStatus) {
     std::atomic<bool> cancel{true};
     offer.package_url = *origin + "/package.exe";
     EXPECT_FALSE(download_update(offer, https_sessions(), {nullptr, &cancel}).ok());
+}
+
+TEST_F(https_update, BodiesPastTheLimitOrTheirLengthAreNotRead) {
+    struct row {
+        std::string path;
+        std::string error;  // part of the body error; empty: the body is read whole
+    };
+    const row rows[] = {
+        {"/endless", "exceeds the limit of 1048576 bytes"},
+        {"/announced-huge", "of 1099511627776 bytes exceeds the limit of 1048576 bytes"},
+        {"/overrun", "longer than its Content-Length of 10 bytes"},
+        {"/latest.json", ""},
+    };
+    auto made = zuvo::http::client::create(updater_client_options(settings({})));
+    ASSERT_TRUE(made.ok()) << made.message();
+    for (const auto& r : rows) {
+        zuvo::http::get_options options;
+        options.max_body_bytes = 1 << 20;
+        auto answer = made->get(*origin + r.path, options);
+        ASSERT_TRUE(answer.ok()) << r.path << ": " << answer.message();
+        EXPECT_EQ(answer->status, 200) << r.path;
+        if (r.error.empty()) {
+            EXPECT_FALSE(answer->body_error) << r.path << ": " << *answer->body_error;
+            EXPECT_FALSE(answer->body.empty()) << r.path;
+        } else {
+            ASSERT_TRUE(answer->body_error) << r.path;
+            EXPECT_NE(answer->body_error->find(r.error), std::string::npos) << r.path << ": " << *answer->body_error;
+            EXPECT_TRUE(answer->body.empty()) << r.path;
+        }
+    }
+    // The check fails at once on a manifest past its limit, as on one that broke off.
+    auto endless = settings({"/endless", "/latest.json"});
+    endless.manifest_max_bytes = 1 << 20;
+    EXPECT_NE(outcome(check_for_update(endless)).find("exceeds the limit"), std::string::npos)
+        << outcome(check_for_update(endless));
 }
 
 TEST(https_client, UnusableProxySettingFailsTheSetUp) {

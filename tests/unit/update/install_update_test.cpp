@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -167,9 +168,51 @@ TEST(zip_extraction, UnsafeArchivesWriteNothing) {
         // The safe entries come first, so a writer that checks names one by one would have
         // written them already.
         const std::string archive = zuvo::testing::build_zip({{"setup.exe", "MZ"}, {"sub/readme.txt", "r"}, {evil, "pwned"}});
-        auto extracted = extract_archive(archive, work);
+        auto extracted = extract_archive(archive, work, 1 << 20);
         EXPECT_FALSE(extracted.ok()) << evil;
         EXPECT_EQ(listing(temp.path()), (std::set<std::string>{"work"})) << evil;
+    }
+}
+
+// Every entry's uncompressed size, in its local and its central header, changed to `size`: what a
+// hostile archive may declare.
+std::string with_declared_sizes(std::string archive, std::uint32_t size) {
+    const auto patch = [&archive, size](std::string_view signature, std::size_t offset) {
+        for (auto at = archive.find(signature); at != std::string::npos; at = archive.find(signature, at + 4)) {
+            for (int i = 0; i < 4; ++i) archive[at + offset + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+        }
+    };
+    patch(std::string_view("PK\x03\x04", 4), 22);
+    patch(std::string_view("PK\x01\x02", 4), 24);
+    return archive;
+}
+
+TEST(zip_extraction, DeclaredSizesAreCheckedAgainstTheLimitBeforeAnythingIsRead) {
+    struct row {
+        std::string archive;
+        std::size_t limit;
+        bool extracted;
+    };
+    const std::string two_of_ten = zuvo::testing::build_zip({{"setup.exe", "MZ34567890"}, {"data.bin", "0123456789"}});
+    const row rows[] = {
+        {two_of_ten, 20, true},
+        {two_of_ten, 19, false},  // the two together pass the limit
+        {with_declared_sizes(zuvo::testing::build_zip({{"setup.exe", "MZ"}}), 0xFFFFFFF0u), std::size_t{1} << 20, false},
+        // Declared within the limit but not what the entry holds: refused when read.
+        {with_declared_sizes(zuvo::testing::build_zip({{"setup.exe", "MZ"}}), 64), std::size_t{1} << 20, false},
+    };
+    for (const auto& r : rows) {
+        zuvo::testing::temp_folder temp;
+        const fs::path work = temp / "work";
+        fs::create_directory(work);
+        auto extracted = extract_archive(r.archive, work, r.limit);
+        EXPECT_EQ(extracted.ok(), r.extracted) << r.limit << (extracted.ok() ? "" : ": " + extracted.message());
+        if (!r.extracted && r.limit == 19) {
+            EXPECT_EQ(extracted.message(), "refusing archive entry `data.bin`: the archive unpacks to more than 19 bytes");
+        }
+        if (!r.extracted) {
+            EXPECT_TRUE(fs::is_empty(work)) << r.limit;
+        }
     }
 }
 
@@ -177,13 +220,13 @@ TEST(zip_extraction, ExtractsNamesAndContents) {
     zuvo::testing::temp_folder temp;
     const std::string archive = zuvo::testing::build_zip(
         {{"docs/", ""}, {"docs/readme.txt", "read me"}, {"bin\\tool.dll", "dll"}, {"setup.exe", "MZ setup"}, {"empty", ""}});
-    ASSERT_TRUE(extract_archive(archive, temp.path()).ok());
+    ASSERT_TRUE(extract_archive(archive, temp.path(), 1 << 20).ok());
     EXPECT_EQ(listing(temp.path()),
               (std::set<std::string>{"docs", "docs/readme.txt", "bin", "bin/tool.dll", "setup.exe", "empty"}));
     EXPECT_EQ(zuvo::testing::read_file(temp / "docs/readme.txt"), "read me");
     EXPECT_EQ(zuvo::testing::read_file(temp / "setup.exe"), "MZ setup");
 
-    EXPECT_FALSE(extract_archive("PK\x03\x04 not really a zip", temp.path()).ok());
+    EXPECT_FALSE(extract_archive("PK\x03\x04 not really a zip", temp.path(), 1 << 20).ok());
 }
 
 TEST(install_update, NsisSetupWrittenAndStartedWithTheRelaunchArguments) {

@@ -4,6 +4,10 @@
 
 #include <string>
 
+#include "framework/application.h"
+#include "framework/testing/headless_platform.h"
+#include "src/update/http_session.h"
+#include "src/update/updater_component.h"
 #include "support/json/strict_json.h"
 
 namespace {
@@ -104,6 +108,30 @@ TEST(update_settings, RefusesWrongTypes) {
         R"([])",
     };
     for (const auto& text : rows) EXPECT_FALSE(read(text).ok()) << text;
+}
+
+}  // namespace
+
+namespace {
+
+// The User-Agent follows the component's name and the Version it ships with, whatever they are.
+TEST(updater_component, UserAgentIsTheComponentsNameAndVersion) {
+    for (const std::string version : {"2.9.0", "3.1.0-beta.2+7"}) {
+        auto backend = std::make_unique<zuvo::fw::testing::headless_platform>(::testing::TempDir());
+        zuvo::fw::app_config config;
+        config.product_name = "ZUVO";
+        config.identifier = "com.zuvojourneys.test";
+        config.version_text = version;
+        zuvo::fw::app_builder builder;
+        auto added = std::make_unique<updater_component>();
+        updater_component* updater = added.get();
+        builder.add_component(std::move(added));
+        auto built = builder.build(std::move(config), std::move(backend), {"zuvo-desktop"});
+        ASSERT_TRUE(built.ok()) << built.message();
+        const auto& settings = updater->section_settings();
+        EXPECT_EQ(settings.user_agent, "updater/" + version);
+        EXPECT_EQ(updater_client_options(settings).user_agent, "updater/" + version);
+    }
 }
 
 }  // namespace
