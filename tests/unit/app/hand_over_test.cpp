@@ -140,8 +140,8 @@ TEST(single_instance, releasing_frees_the_lock_and_removes_the_channel) {
 }
 
 TEST(single_instance, an_undone_clean_up_takes_the_lock_and_the_channel_again) {
-    auto folder = fresh_folder("undo");
-    running_copy first(folder);
+    const zuvo::testing::temp_folder folder;
+    running_copy first(folder.path());
     first.app->handle().cleanup_before_exit();
     first.app->handle().undo_cleanup_before_exit();
     ASSERT_TRUE(std::filesystem::exists(first.paths().channel));
@@ -154,10 +154,10 @@ TEST(single_instance, an_undone_clean_up_takes_the_lock_and_the_channel_again) {
 }
 
 TEST(single_instance, an_undone_clean_up_leaves_a_copy_that_took_over_alone) {
-    auto folder = fresh_folder("undo-late");
-    running_copy first(folder);
+    const zuvo::testing::temp_folder folder;
+    running_copy first(folder.path());
     first.app->handle().cleanup_before_exit();
-    running_copy next(folder);
+    running_copy next(folder.path());
     ASSERT_TRUE(next.exits.empty());
     first.app->handle().undo_cleanup_before_exit();
     // The channel is still the next copy's: what is sent there reaches it, not the first.
