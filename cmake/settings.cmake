@@ -4,6 +4,13 @@ set(ZUVO_QA_ORIGIN "https://qa.zuvojourneys.com" CACHE STRING "QA planner origin
 set(ZUVO_UPDATE_ENDPOINT "https://releases.zuvojourneys.com/desktop/latest.json" CACHE STRING "Release manifest URL template")
 set(ZUVO_UPDATE_PUBKEY_FILE "${CMAKE_CURRENT_SOURCE_DIR}/cmake/release-key.pub" CACHE FILEPATH "minisign public key file of the publisher")
 set(ZUVO_INSTALLER_KIND "nsis" CACHE STRING "Installer kind the program is shipped in: nsis, msi, deb, rpm, appimage")
+# A package of the system's own kind is updated by the system's package manager: such a build
+# never checks for, downloads or starts an update itself.
+if(ZUVO_INSTALLER_KIND MATCHES "^(deb|rpm)$")
+  set(ZUVO_SELF_UPDATE_LITERAL false)
+else()
+  set(ZUVO_SELF_UPDATE_LITERAL true)
+endif()
 set(ZUVO_TEST_TRUST_CERT_FILE "" CACHE FILEPATH "Test and demo builds only: PEM certificate trusted for loopback hosts")
 if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
   set(zuvo_default_target "windows")

@@ -52,6 +52,8 @@ install_environment environment_of(const fw::app_handle& app) {
 }  // namespace
 
 void update_task(fw::app_handle app) {
+    // A system package is updated by the package manager; the program asks no update host.
+    if (!build::self_update) return;
     auto settings = assemble_settings(app);
     if (!settings) return;
     auto offer = check_for_update(*settings);
