@@ -1,6 +1,6 @@
 # Installation under a prefix (/usr for the package) and the Debian package made from it by
 # CPack:   cmake --build BUILD && (cd BUILD && cpack -G DEB)
-# The executable and the shell module beside it live in lib/zuvo-desktop; bin/zuvo-desktop is a
+# The executable and the shell module beside it live in a private folder; bin/zuvo-desktop is a
 # link to the executable, which finds the module beside its real path.
 include(GNUInstallDirs)
 
@@ -21,10 +21,12 @@ if(NOT ZUVO_RELEASE_DATE)
 endif()
 
 set(zuvo_linux ${CMAKE_SOURCE_DIR}/packaging/linux)
-set(zuvo_private_dir ${CMAKE_INSTALL_LIBDIR}/${ZUVO_PACKAGE_NAME})
-if(CMAKE_INSTALL_LIBDIR MATCHES "^lib/")
-  # No multiarch folder for a program's private files (Debian policy 9.1.1).
-  set(zuvo_private_dir lib/${ZUVO_PACKAGE_NAME})
+# The program's private folder (Debian policy 9.1.1): lib/<multiarch triplet>/zuvo-desktop. Not
+# directly in lib/, where the packager would add ldconfig scripts that a module needs not.
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  set(zuvo_private_dir lib/${CMAKE_LIBRARY_ARCHITECTURE}/${ZUVO_PACKAGE_NAME})
+else()
+  set(zuvo_private_dir ${CMAKE_INSTALL_LIBDIR}/${ZUVO_PACKAGE_NAME})
 endif()
 
 install(TARGETS zuvo-desktop RUNTIME DESTINATION ${zuvo_private_dir})
