@@ -5,6 +5,13 @@ set(ZUVO_UPDATE_ENDPOINT "https://releases.zuvojourneys.com/desktop/latest.json"
 set(ZUVO_UPDATE_PUBKEY_FILE "${CMAKE_CURRENT_SOURCE_DIR}/cmake/release-key.pub" CACHE FILEPATH "minisign public key file of the publisher")
 set(ZUVO_INSTALLER_KIND "nsis" CACHE STRING "Installer kind the program is shipped in: nsis, msi, deb, rpm, appimage")
 set(ZUVO_UPDATE_PACKAGE_LIMIT_MIB "512" CACHE STRING "Largest update package the updater downloads, in MiB")
+# A package of the system's own kind is updated by the system's package manager: such a build
+# never checks for, downloads or starts an update itself.
+if(ZUVO_INSTALLER_KIND MATCHES "^(deb|rpm)$")
+  set(ZUVO_SELF_UPDATE_LITERAL false)
+else()
+  set(ZUVO_SELF_UPDATE_LITERAL true)
+endif()
 set(ZUVO_TEST_TRUST_CERT_FILE "" CACHE FILEPATH "Test and demo builds only: PEM certificate trusted for loopback hosts")
 if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
   set(zuvo_default_target "windows")

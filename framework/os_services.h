@@ -9,6 +9,14 @@
 
 namespace zuvo::fw {
 
+// One image of the program's icon as a PNG file, drawn for `size_px` square at `scale` (2 for a
+// double-density image of the same size).
+struct program_icon {
+    int size_px = 0;
+    int scale = 1;
+    std::string png;
+};
+
 class os_services {
 public:
     virtual ~os_services() = default;
@@ -26,6 +34,12 @@ public:
     // Makes `program` the current user's handler of links of `scheme`.
     virtual result<void> register_url_scheme(const std::string& identifier, const std::string& scheme,
                                              const std::filesystem::path& program) = 0;
+    // The name and icons that later scheme registrations show the program with. Backends whose
+    // registration names the program file's own icon resource need neither.
+    virtual void describe_program(const std::string& display_name, const std::vector<program_icon>& icons) {
+        (void)display_name;
+        (void)icons;
+    }
     // Starts an installer file with a Windows-style parameter line; returns once it has started.
     virtual result<void> launch_installer(const std::string& file, const std::string& parameters) = 0;
 };

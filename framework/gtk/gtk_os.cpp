@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "framework/gtk/scheme_registration.h"
 #include "framework/posix/runtime_folder.h"
 #include "support/text/ascii_case.h"
 #include "support/text/windows_command_line.h"
@@ -22,35 +23,6 @@ struct gerror_deleter {
     void operator()(GError* e) const { g_error_free(e); }
 };
 using gerror_ptr = std::unique_ptr<GError, gerror_deleter>;
-
-struct keyfile_deleter {
-    void operator()(GKeyFile* k) const { g_key_file_unref(k); }
-};
-
-// The Exec key's quoting: a path with reserved characters goes in double quotes, inside which ",
-// `, $ and \ take a backslash; % is always doubled. A plain path stays unquoted, because the
-// generic xdg-open of desktops without an environment of their own cannot run a quoted program.
-std::string quote_exec_argument(const std::string& path) {
-    const bool reserved = path.find_first_of(" \t\n\"'\\><~|&;$*?#()`") != std::string::npos;
-    std::string quoted = reserved ? "\"" : "";
-    for (char c : path) {
-        if (reserved && (c == '"' || c == '`' || c == '$' || c == '\\')) quoted.push_back('\\');
-        if (c == '%') quoted.push_back('%');
-        quoted.push_back(c);
-    }
-    return reserved ? quoted + "\"" : quoted;
-}
-
-result<void> save_keyfile(GKeyFile* file, const std::filesystem::path& path) {
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    GError* raw = nullptr;
-    if (!g_key_file_save_to_file(file, path.c_str(), &raw)) {
-        gerror_ptr e(raw);
-        return fail(e->message);
-    }
-    return {};
-}
 
 // An installer named like the Windows system msiexec is looked up on PATH as "msiexec".
 std::string resolve_installer(const std::string& file) {
@@ -108,31 +80,14 @@ result<std::filesystem::path> gtk_os::current_executable() const {
     return path;
 }
 
+void gtk_os::describe_program(const std::string& display_name, const std::vector<program_icon>& icons) {
+    display_name_ = display_name;
+    icons_ = icons;
+}
+
 result<void> gtk_os::register_url_scheme(const std::string& identifier, const std::string& scheme,
                                          const std::filesystem::path& program) {
-    const std::string entry_name = identifier + "-" + scheme + ".desktop";
-    const std::string mime_type = "x-scheme-handler/" + scheme;
-
-    std::unique_ptr<GKeyFile, keyfile_deleter> entry(g_key_file_new());
-    const char* group = G_KEY_FILE_DESKTOP_GROUP;
-    g_key_file_set_string(entry.get(), group, G_KEY_FILE_DESKTOP_KEY_TYPE, "Application");
-    g_key_file_set_string(entry.get(), group, G_KEY_FILE_DESKTOP_KEY_NAME, ("URL:" + identifier + " protocol").c_str());
-    g_key_file_set_string(entry.get(), group, G_KEY_FILE_DESKTOP_KEY_EXEC,
-                          (quote_exec_argument(program.string()) + " %u").c_str());
-    g_key_file_set_string(entry.get(), group, G_KEY_FILE_DESKTOP_KEY_MIME_TYPE, (mime_type + ";").c_str());
-    g_key_file_set_boolean(entry.get(), group, G_KEY_FILE_DESKTOP_KEY_NO_DISPLAY, TRUE);
-    g_key_file_set_boolean(entry.get(), group, G_KEY_FILE_DESKTOP_KEY_TERMINAL, FALSE);
-    if (auto saved = save_keyfile(entry.get(), std::filesystem::path(g_get_user_data_dir()) / "applications" / entry_name);
-        !saved)
-        return saved;
-
-    // Make it the default handler in the user's mimeapps.list, keeping every other line.
-    const auto mimeapps = std::filesystem::path(g_get_user_config_dir()) / "mimeapps.list";
-    std::unique_ptr<GKeyFile, keyfile_deleter> associations(g_key_file_new());
-    g_key_file_load_from_file(associations.get(), mimeapps.c_str(),
-                              GKeyFileFlags(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS), nullptr);
-    g_key_file_set_string(associations.get(), "Default Applications", mime_type.c_str(), entry_name.c_str());
-    return save_keyfile(associations.get(), mimeapps);
+    return register_scheme_for_user({identifier, scheme, program, display_name_, icons_}, current_xdg_folders());
 }
 
 result<void> gtk_os::launch_installer(const std::string& file, const std::string& parameters) {

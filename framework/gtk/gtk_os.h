@@ -15,7 +15,12 @@ public:
     result<std::filesystem::path> current_executable() const override;
     result<void> register_url_scheme(const std::string& identifier, const std::string& scheme,
                                      const std::filesystem::path& program) override;
+    void describe_program(const std::string& display_name, const std::vector<program_icon>& icons) override;
     result<void> launch_installer(const std::string& file, const std::string& parameters) override;
+
+private:
+    std::string display_name_;
+    std::vector<program_icon> icons_;
 };
 
 }  // namespace zuvo::fw::gtk

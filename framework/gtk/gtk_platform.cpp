@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include "framework/gtk/gtk_window.h"
+#include "framework/gtk/program_identity.h"
 #include "framework/local_assets.h"
 
 namespace zuvo::fw::gtk {
@@ -111,6 +112,7 @@ result<std::unique_ptr<window>> gtk_platform::create_window(const window_options
                                                             window_host& host) {
     auto context = web_context(config);
     if (!context) return context.failure();
+    set_program_identity(config.identifier);
     auto made = std::make_unique<gtk_window>(options, host, *context);
     if (auto opened = made->open(config.default_icon_png); !opened) return opened.failure();
     return std::unique_ptr<window>(std::move(made));

@@ -1,6 +1,7 @@
 #include "src/navigation/deep_link_component.h"
 
 #include "framework/application.h"
+#include "src/config/theme_icons.h"
 #include "support/text/utf8.h"
 #include "support/url/url.h"
 
@@ -40,6 +41,7 @@ result<void> deep_link_component::register_all_schemes(const fw::app_handle& app
 result<void> deep_link_component::register_scheme(const fw::app_handle& app, const std::string& scheme) const {
     auto program = app.os().current_executable();
     if (!program) return program.failure();
+    app.os().describe_program(app.config().product_name, config::theme_icons());
     return app.os().register_url_scheme(app.config().identifier, scheme, *program);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "build_settings.h"
 #include "src/update/check_for_update.h"
 #include "src/update/download_update.h"
 #include "src/update/install_update.h"
@@ -62,6 +63,8 @@ void attempt_update(const fw::app_handle& app) {
 }  // namespace
 
 void update_task(fw::app_handle app) {
+    // A system package is updated by the package manager; the program asks no update host.
+    if (!build::self_update) return;
     // Nothing an update host sends may end the program: whatever escapes the attempt (an
     // allocation that failed, say) ends the attempt only, like any other failure.
     try {

@@ -2,15 +2,21 @@
 // check, download and signature verification as the program's silent update, with this build's
 // settings and key, and the installer command line the program would start.
 //
-//   zuvo-release-check MANIFEST [ARGUMENT...]
+//   zuvo-release-check [--current-version VERSION] [--package FILE] MANIFEST [ARGUMENT...]
 //
 // MANIFEST is the https URL of a release manifest, or the path of a manifest file (its package URL
-// is still fetched from the network). The ARGUMENTs stand for the arguments the program was
-// started with, which the installer is asked to start the new version with.
+// is still fetched from the network, unless --package names a local file that stands for it, as
+// before an upload). --current-version checks as a program of that version would (default: this
+// build's own). The ARGUMENTs stand for the arguments the program was started with, which the
+// installer is asked to start the new version with.
 //
-// Exit codes: 0 the program would install the release; 1 no update is offered; 2 the check failed
-// (no valid manifest, this platform missing, ...); 3 the download or its verification failed;
-// 4 the package holds nothing the program could start; 64 wrong usage.
+// A build shipped as a system package never installs an update itself: for it the check ends
+// after the verification, with the package's kind, which must be the system's.
+//
+// Exit codes: 0 the program would install the release (a package build: the release is a
+// verified package of the system's kind); 1 no update is offered; 2 the check failed (no valid
+// manifest, this platform missing, ...); 3 the download or its verification failed; 4 the package
+// holds nothing the program could start; 64 wrong usage.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -28,6 +34,7 @@
 #include "src/update/signed_version.h"
 #include "src/update/updater_component.h"
 #include "support/minisign/signature_file.h"
+#include "tools/release-check/local_package_session.h"
 #include "tools/release-check/manifest_file_session.h"
 
 namespace {
@@ -44,6 +51,18 @@ enum exit_code : int {
 };
 
 bool is_url(const std::string& text) { return text.find("://") != std::string::npos; }
+
+struct request {
+    std::string manifest;
+    std::vector<std::string> arguments;
+    std::optional<std::string> current_version;
+    std::optional<std::filesystem::path> package_file;
+};
+
+// A Debian binary package: an ar archive whose first member is "debian-binary".
+bool is_debian_package(const std::string& bytes) {
+    return bytes.starts_with("!<arch>\n") && bytes.compare(8, 13, "debian-binary") == 0;
+}
 
 // The update settings of the running program, with the one endpoint given on the command line.
 result<update::update_settings> settings_for(const std::string& manifest, const std::vector<std::string>& arguments) {
@@ -91,13 +110,17 @@ std::string trusted_comment_of(const std::string& signature_text) {
     return signature ? signature->trusted_comment : std::string();
 }
 
-int check_release(const std::string& manifest, const std::vector<std::string>& arguments) {
-    auto settings = settings_for(manifest, arguments);
+int check_release(const request& asked) {
+    const std::string& manifest = asked.manifest;
+    auto settings = settings_for(manifest, asked.arguments);
     if (!settings) {
         std::printf("check failed: %s\n", settings.message().c_str());
         return check_failed;
     }
-    const auto sessions = is_url(manifest) ? update::https_sessions() : release_check::manifest_file_sessions(manifest);
+    if (asked.current_version) settings->current_version = *asked.current_version;
+    const auto network =
+        asked.package_file ? release_check::local_package_sessions(*asked.package_file) : update::https_sessions();
+    const auto sessions = is_url(manifest) ? network : release_check::manifest_file_sessions(manifest, network);
 
     std::printf("current version: %s\n", settings->current_version.c_str());
     auto checked = update::check_for_update(*settings, sessions);
@@ -132,6 +155,19 @@ int check_release(const std::string& manifest, const std::vector<std::string>& a
                     offer.version.c_str());
     }
 
+    if (!build::self_update) {
+        // Never an installer of another system: the package manager installs what is verified.
+        if (!is_debian_package(*package)) {
+            std::printf("installer not found: the package is not a Debian package\n");
+            std::printf("the package manager would not install %s\n", offer.version.c_str());
+            return not_installable;
+        }
+        std::printf("installer: the system's package manager (a %s build does not update itself)\n",
+                    build::installer_kind);
+        std::printf("the package manager would install %s\n", offer.version.c_str());
+        return would_install;
+    }
+
     auto start = plan_installer_start(offer, *package);
     if (!start) {
         std::printf("installer not found: %s\n", start.message().c_str());
@@ -147,12 +183,24 @@ int check_release(const std::string& manifest, const std::vector<std::string>& a
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s MANIFEST_URL_OR_FILE [PROGRAM_ARGUMENT...]\n", argv[0]);
+    request asked;
+    int next = 1;
+    for (; next + 1 < argc; next += 2) {
+        const std::string option = argv[next];
+        if (option == "--current-version") asked.current_version = argv[next + 1];
+        else if (option == "--package") asked.package_file = argv[next + 1];
+        else break;
+    }
+    if (next >= argc || std::string(argv[next]).starts_with("--")) {
+        std::fprintf(stderr,
+                     "usage: %s [--current-version VERSION] [--package FILE] MANIFEST_URL_OR_FILE [PROGRAM_ARGUMENT...]\n",
+                     argv[0]);
         return wrong_usage;
     }
+    asked.manifest = argv[next];
+    asked.arguments.assign(argv + next + 1, argv + argc);
     try {
-        return check_release(argv[1], std::vector<std::string>(argv + 2, argv + argc));
+        return check_release(asked);
     } catch (const std::exception& failure) {
         std::printf("check failed: %s\n", failure.what());
     } catch (...) {

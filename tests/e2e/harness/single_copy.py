@@ -17,7 +17,7 @@ IDENTIFIER = "com.zuvojourneys.app"
 CHANNEL_NAME = f"{IDENTIFIER}-siw"
 LOCK_NAME = f"{IDENTIFIER}-sim"
 SCHEME = "zuvo-desktop"
-DESKTOP_ENTRY_NAME = f"{IDENTIFIER}-{SCHEME}.desktop"
+DESKTOP_ENTRY_NAME = f"{IDENTIFIER}.desktop"
 SENDER_IN_BUILD = Path("tools/hand-over-sender/zuvo-hand-over-sender")
 
 # The planner page a barrier hand-over shows; no test expects a link to lead there.

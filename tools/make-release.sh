@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The publisher's road from the source tree to a Linux release: builds the Debian package, signs
+# it with minisign (prehashed, the version in the trusted comment), writes the release manifest
+# offering it under this platform's key, and checks the result with the package build's own
+# zuvo-release-check, as a program of the previous version would see it.
+#
+#   tools/make-release.sh --key SECRET_KEY --base-url URL [--build DIR] [--out DIR]
+#                         [--previous VERSION] [--notes TEXT] [-- CMAKE_ARGUMENT...]
+#
+#   --key       the publisher's minisign secret key (minisign asks for its password, if any)
+#   --base-url  where the package will be published; the manifest names BASE_URL/PACKAGE_FILE
+#   --build     the package build tree (default build-release)
+#   --out       where the package, its .minisig and latest.json go (default BUILD/release)
+#   --previous  the version the check assumes is installed (default 0.0.0: any earlier one)
+#   --notes     the release notes of the manifest
+# Arguments after -- go to CMake (e.g. -DZUVO_UPDATE_PUBKEY_FILE=... for another key).
+#
+# Publish latest.json at the update endpoint and the package at the URL it names; the signed
+# package is also what goes into the apt repository: installed packages are updated by apt.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+usage() { sed -n '7,18p' "$0" >&2; exit 64; }
+key="" base_url="" build=build-release out="" previous=0.0.0 notes=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --key) key=${2:?}; shift 2 ;;
+    --base-url) base_url=${2:?}; shift 2 ;;
+    --build) build=${2:?}; shift 2 ;;
+    --out) out=${2:?}; shift 2 ;;
+    --previous) previous=${2:?}; shift 2 ;;
+    --notes) notes=${2?}; shift 2 ;;
+    --) shift; break ;;
+    *) usage ;;
+  esac
+done
+[ -n "$key" ] && [ -n "$base_url" ] || usage
+[ -r "$key" ] || { echo "make-release: cannot read the secret key $key" >&2; exit 66; }
+out=${out:-$build/release}
+
+# 1. The package build: shipped as a Debian package, so it leaves updates to apt.
+cmake -S . -B "$build" -DZUVO_INSTALLER_KIND=deb -DZUVO_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)} cmake --build "$build" --target zuvo-desktop zuvo-desktop-shell zuvo-release-check
+rm -f "$build"/zuvo-desktop_*.deb
+(cd "$build" && cpack -G DEB >/dev/null)
+package=$(ls "$build"/zuvo-desktop_*.deb)
+version=$(dpkg-deb --field "$package" Version)
+
+# 2. The signature: minisign prehashes by default; the trusted comment carries the version.
+mkdir -p "$out"
+name=$(basename "$package")
+cp "$package" "$out/$name"
+rm -f "$out/$name.minisig"
+minisign -S -s "$key" -m "$out/$name" -x "$out/$name.minisig" -t "version:$version"
+
+# 3. The manifest, under this build's platform key (linux-<arch>-deb).
+setting() { sed -n "s/.*$1 = R\"zuvo(\(.*\))zuvo\";/\1/p" "$build/generated/build_settings.h"; }
+platform="$(setting update_target)-$(setting update_arch)-$(setting installer_kind)"
+python3 - "$out/latest.json" "$version" "$notes" "$platform" "${base_url%/}/$name" "$out/$name.minisig" <<'PY'
+import base64, datetime, json, sys
+path, version, notes, platform, url, signature_file = sys.argv[1:]
+with open(signature_file, "rb") as signature:
+    signature_text = base64.b64encode(signature.read()).decode("ascii")
+manifest = {
+    "version": version,
+    "notes": notes,
+    "pub_date": datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0).isoformat().replace("+00:00", "Z"),
+    "platforms": {platform: {"signature": signature_text, "url": url}},
+}
+with open(path, "w", encoding="utf-8") as out:
+    json.dump(manifest, out, indent=2)
+    out.write("\n")
+PY
+
+# 4. The check: the program's own verification with the built-in key, on the local package.
+"$build/zuvo-release-check" --current-version "$previous" --package "$out/$name" "$out/latest.json"
+echo "release $version: $out/$name, $out/$name.minisig, $out/latest.json"
