@@ -160,6 +160,12 @@ result<void> send_hand_over(const std::filesystem::path& path, const hand_over_m
         if (attempt + 1 < timing.find_attempts) ::usleep(static_cast<useconds_t>(timing.find_interval_ms) * 1000);
     }
     if (fd < 0) return fail("the running copy was not found");
+    // Whoever listens could be another local user who took the name: the arguments (a sign-in
+    // token, say) go only to this user's own process.
+    if (!peer_is_this_user(fd)) {
+        ::close(fd);
+        return fail("the listener belongs to another user");
+    }
     std::string frame;
     put_u32(frame, message.kind);
     put_u32(frame, static_cast<std::uint32_t>(message.payload.size()));

@@ -25,7 +25,8 @@ LRESULT CALLBACK message_window_procedure(HWND window, UINT message, WPARAM wpar
         case WM_COPYDATA: {
             auto* block = reinterpret_cast<creation_block*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
             const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
-            if (block && data) {
+            // dwData is pointer-wide: a kind is compared whole, so 0x1'00000607 is not 1543.
+            if (block && data && data->dwData <= 0xFFFFFFFFu) {
                 const std::string_view payload =
                     data->lpData ? std::string_view(static_cast<const char*>(data->lpData), data->cbData)
                                  : std::string_view();
