@@ -198,6 +198,7 @@ connect_outcome try_connect(int fd, const sockaddr_un& address) {
 
 result<void> send_hand_over(const std::filesystem::path& path, const hand_over_message& message,
                             const hand_over_timing& timing) {
+    if (message.kind > 0xFFFFFFFFu) return fail("a frame's kind has 32 bits");
     auto address = socket_address(path);
     if (!address) return address.failure();
     const auto interval = std::chrono::milliseconds(timing.find_interval_ms);
@@ -226,7 +227,7 @@ result<void> send_hand_over(const std::filesystem::path& path, const hand_over_m
         return fail("the listener belongs to another user");
     }
     std::string frame;
-    put_u32(frame, message.kind);
+    put_u32(frame, static_cast<std::uint32_t>(message.kind));
     put_u32(frame, static_cast<std::uint32_t>(message.payload.size()));
     frame += message.payload;
     const bool sent = write_all(fd, frame, *deadline);

@@ -13,7 +13,7 @@ std::string encode_hand_over_payload(std::string_view working_folder, const std:
     return payload;
 }
 
-std::optional<hand_over> decode_hand_over_payload(std::uint32_t kind, std::string_view payload) {
+std::optional<hand_over> decode_hand_over_payload(std::uint64_t kind, std::string_view payload) {
     char separator = '\0';
     if (kind == payload_kind_bar_separated) {
         payload = payload.substr(0, payload.find('\0'));

@@ -22,6 +22,6 @@ struct hand_over {
 std::string encode_hand_over_payload(std::string_view working_folder, const std::vector<std::string>& arguments);
 
 // Nothing for a kind other than the two above.
-std::optional<hand_over> decode_hand_over_payload(std::uint32_t kind, std::string_view payload);
+std::optional<hand_over> decode_hand_over_payload(std::uint64_t kind, std::string_view payload);
 
 }  // namespace zuvo::app

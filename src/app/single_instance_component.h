@@ -4,13 +4,12 @@
 // thread, and the second copy's send returns once the callback has.
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/component.h"
-#include "framework/posix/hand_over_channel.h"
-#include "framework/posix/instance_lock.h"
+#include "framework/process_services.h"
 
 namespace zuvo::app {
 
@@ -19,22 +18,20 @@ using hand_over_callback =
 
 class single_instance_component : public fw::component {
 public:
-    // `adopted` is the lock when the executable has already taken it; otherwise the component
-    // takes it itself while it is initialised.
-    explicit single_instance_component(hand_over_callback callback,
-                                       std::optional<fw::posix::instance_lock> adopted = std::nullopt,
-                                       std::function<void(int)> exit_process = {});
+    // `adopted` is the lock when the program has already taken it; otherwise the component takes
+    // it itself while it is initialised, through the application's process services.
+    explicit single_instance_component(hand_over_callback callback, std::unique_ptr<fw::instance_lock> adopted = {});
     std::string_view name() const override { return "single-instance"; }
     result<void> initialize(fw::app_handle app, const nlohmann::json* section) override;
     void release() override;
 
 private:
-    void deliver(const fw::app_handle& app, const fw::posix::hand_over_message& message);
+    void deliver(const fw::app_handle& app, const fw::hand_over_message& message);
 
     hand_over_callback callback_;
-    std::optional<fw::posix::instance_lock> lock_;
-    std::function<void(int)> exit_process_;
-    std::unique_ptr<fw::posix::hand_over_listener> listener_;
+    std::unique_ptr<fw::instance_lock> lock_;
+    std::unique_ptr<fw::hand_over_listener> listener_;
+    std::thread::id ui_thread_;
 };
 
 }  // namespace zuvo::app

@@ -4,7 +4,7 @@
 
 #include "framework/win32/wide_text.h"
 #include "framework/win32/win32_os.h"
-#include "src/app/instance_probe_windows.h"
+#include "src/app/instance_names.h"
 #include "src/config/identity.h"
 #include "test_support.h"
 
@@ -180,10 +180,10 @@ TEST_F(hand_over, a_link_opened_through_the_shell_starts_the_program_which_hands
 }
 
 TEST(instance_names, are_the_identifier_with_the_three_suffixes) {
-    const auto names = app::windows_instance_names(config::identifier);
-    EXPECT_EQ(names.mutex, L"com.zuvojourneys.app-sim");
-    EXPECT_EQ(names.window_class, L"com.zuvojourneys.app-sic");
-    EXPECT_EQ(names.window_title, L"com.zuvojourneys.app-siw");
+    const auto names = app::instance_names_for(config::identifier);
+    EXPECT_EQ(names.lock, "com.zuvojourneys.app-sim");
+    EXPECT_EQ(names.window_class, "com.zuvojourneys.app-sic");
+    EXPECT_EQ(names.channel, "com.zuvojourneys.app-siw");
 }
 
 }  // namespace
