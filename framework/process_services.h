@@ -55,6 +55,9 @@ public:
     // The current folder, or empty text when it cannot be had.
     virtual std::string working_folder() const = 0;
     virtual result<std::filesystem::path> program_path() const = 0;
+    // What the launcher gave this start to let the running copy take the focus (a startup id or
+    // an activation token), or empty text where the platform passes that right otherwise.
+    virtual std::string activation_token() const = 0;
 
     // Runs `job` on a new thread with a stack of `stack_bytes` and waits for it; an error in the
     // system's words when the thread cannot be created.

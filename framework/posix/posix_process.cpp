@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -62,6 +63,13 @@ result<std::filesystem::path> posix_process::program_path() const {
     auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return fail("cannot name the program's file: " + ec.message());
     return program;
+}
+
+std::string posix_process::activation_token() const {
+    // Wayland's token first: a launcher on Wayland may set both.
+    for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"})
+        if (const char* token = std::getenv(name); token && *token) return token;
+    return {};
 }
 
 result<void> posix_process::run_on_large_stack(std::size_t stack_bytes, const std::function<void()>& job) {

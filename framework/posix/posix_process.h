@@ -17,6 +17,7 @@ public:
     std::vector<std::string> arguments() const override;
     std::string working_folder() const override;
     result<std::filesystem::path> program_path() const override;
+    std::string activation_token() const override;
     result<void> run_on_large_stack(std::size_t stack_bytes, const std::function<void()>& job) override;
     void end_process(int code) override;
     result<void> restart(const std::vector<std::string>& arguments) override;

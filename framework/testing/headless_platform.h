@@ -28,6 +28,7 @@ public:
     result<void> show() override;
     result<void> hide() override;
     result<void> set_focus() override;
+    result<void> set_focus_for_launch(const std::string& activation_token) override;
     result<void> minimize() override;
     result<void> unminimize() override;
     result<void> maximize() override;
@@ -74,6 +75,7 @@ public:
     physical_position normal_position;
     bool visible = true;
     bool focused = false;
+    std::vector<std::string> activation_tokens;  // given to set_focus_for_launch, in order
     bool minimized = false;
     bool maximized = false;
     bool fullscreen = false;

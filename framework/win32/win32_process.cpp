@@ -48,6 +48,9 @@ std::string win32_process::working_folder() const { return win32::working_folder
 
 result<std::filesystem::path> win32_process::program_path() const { return win32_os().current_executable(); }
 
+// The second copy lets the running one take the foreground itself (AllowSetForegroundWindow).
+std::string win32_process::activation_token() const { return {}; }
+
 result<void> win32_process::run_on_large_stack(std::size_t stack_bytes, const std::function<void()>& job) {
     const HANDLE thread = ::CreateThread(nullptr, stack_bytes, run_job, const_cast<std::function<void()>*>(&job),
                                          STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);

@@ -6,6 +6,10 @@ namespace zuvo::app {
 
 void hand_over_to_running_copy(fw::process_services& process, const fw::instance_names& names,
                                const std::vector<std::string>& arguments) {
+    // The token goes first, on its own: a running copy of an older version answers and ignores it.
+    // When that send fails the running copy is gone or hung, and the arguments would fare alike.
+    if (const std::string token = process.activation_token(); decode_activation_token(token))
+        if (!process.send_hand_over(names, {payload_kind_activation_token, token})) return;
     (void)process.send_hand_over(
         names, {payload_kind_zero_separated, encode_hand_over_payload(process.working_folder(), arguments)});
 }

@@ -1,6 +1,7 @@
 #include "src/app/single_instance_component.h"
 
 #include <future>
+#include <utility>
 
 #include "src/app/hand_over_payload.h"
 #include "src/app/instance_names.h"
@@ -27,18 +28,23 @@ result<void> single_instance_component::initialize(fw::app_handle app, const nlo
 }
 
 void single_instance_component::deliver(const fw::app_handle& app, const fw::hand_over_message& message) {
+    if (message.kind == payload_kind_activation_token) {
+        pending_token_ = decode_activation_token(message.payload).value_or("");
+        return;
+    }
     auto handed = decode_hand_over_payload(message.kind, message.payload);
     if (!handed) return;
+    const std::string token = std::exchange(pending_token_, {});
     // Where the platform delivers inside the event loop (a window message) the callback runs
     // there; from the listener's own thread it is posted, and the answer waits for it.
     if (std::this_thread::get_id() == ui_thread_) {
-        if (callback_) callback_(app, handed->arguments, handed->working_folder);
+        if (callback_) callback_(app, handed->arguments, handed->working_folder, token);
         return;
     }
     auto done = std::make_shared<std::promise<void>>();
     auto finished = done->get_future();
-    app.post_to_ui([this, app, handed = std::move(*handed), done] {
-        if (callback_) callback_(app, handed.arguments, handed.working_folder);
+    app.post_to_ui([this, app, handed = std::move(*handed), token, done] {
+        if (callback_) callback_(app, handed.arguments, handed.working_folder, token);
         done->set_value();
     });
     finished.wait();

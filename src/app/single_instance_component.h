@@ -13,8 +13,9 @@
 
 namespace zuvo::app {
 
-using hand_over_callback =
-    std::function<void(const fw::app_handle& app, const std::vector<std::string>& arguments, const std::string& cwd)>;
+// `activation_token` is the one the second copy's launcher gave it, or empty.
+using hand_over_callback = std::function<void(const fw::app_handle& app, const std::vector<std::string>& arguments,
+                                              const std::string& cwd, const std::string& activation_token)>;
 
 class single_instance_component : public fw::component {
 public:
@@ -32,6 +33,8 @@ private:
     std::unique_ptr<fw::instance_lock> lock_;
     std::unique_ptr<fw::hand_over_listener> listener_;
     std::thread::id ui_thread_;
+    // Deliveries come one at a time: a token waits here for the hand-over that follows it.
+    std::string pending_token_;
 };
 
 }  // namespace zuvo::app

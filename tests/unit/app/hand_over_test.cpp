@@ -55,6 +55,7 @@ TEST(hand_over_payload, decodes_both_kinds_and_ignores_others) {
 struct received {
     std::vector<std::string> arguments;
     std::string cwd;
+    std::string token;
 };
 
 struct running_copy {
@@ -73,8 +74,9 @@ struct running_copy {
         backend = platform.get();
         fw::app_builder builder;
         builder.add_component(std::make_unique<single_instance_component>(
-            [this](const fw::app_handle&, const std::vector<std::string>& a, const std::string& cwd) {
-                handed.push_back({a, cwd});
+            [this](const fw::app_handle&, const std::vector<std::string>& a, const std::string& cwd,
+                   const std::string& token) {
+                handed.push_back({a, cwd, token});
             }));
         fw::app_config config;
         config.identifier = "com.zuvojourneys.test";
@@ -160,6 +162,67 @@ TEST(single_instance, a_second_copy_gives_up_when_nobody_answers) {
     ASSERT_TRUE(held.ok() && held->has_value());
     EXPECT_FALSE(settle_instance(process, running_copy::names(), {"/p"}, nullptr));
     EXPECT_EQ(exits, std::vector<int>{0});
+}
+
+}  // namespace
+}  // namespace zuvo::app
+
+namespace zuvo::app {
+namespace {
+
+TEST(single_instance, a_launch_token_sent_ahead_goes_with_the_next_hand_over_only) {
+    running_copy copy(fresh_folder("token"));
+    const std::string link = encode_hand_over_payload("/w", {"/p", "zuvo-desktop://open?path=/trips"});
+    struct row {
+        std::string token_payload;
+        std::string expected;
+    };
+    const std::vector<row> rows = {
+        {"gio-launch-7-host-zuvo_TIME4242", "gio-launch-7-host-zuvo_TIME4242"},
+        {"", ""},
+        {std::string(max_activation_token_bytes + 1, 'a'), ""},
+        {"line\nbreak", ""},
+        {"not\xff" "utf8", ""},
+    };
+    for (const auto& r : rows) {
+        copy.handed.clear();
+        ASSERT_TRUE(copy.receive({payload_kind_activation_token, r.token_payload}).ok());
+        ASSERT_TRUE(copy.receive({payload_kind_zero_separated, link}).ok());
+        ASSERT_TRUE(copy.receive({payload_kind_zero_separated, link}).ok());
+        ASSERT_EQ(copy.handed.size(), 2u) << "a token alone reaches nothing";
+        EXPECT_EQ(copy.handed[0].token, r.expected) << r.token_payload.size();
+        EXPECT_EQ(copy.handed[1].token, "") << "used once";
+        EXPECT_EQ(copy.handed[0].arguments, (std::vector<std::string>{"/p", "zuvo-desktop://open?path=/trips"}));
+    }
+}
+
+TEST(single_instance, a_second_copy_sends_its_launchers_token_wayland_first) {
+    struct row {
+        const char* startup_id;
+        const char* activation_token;
+        std::string expected;
+    };
+    const std::vector<row> rows = {
+        {"xterm-1_TIME99", nullptr, "xterm-1_TIME99"},
+        {nullptr, "wayland-token", "wayland-token"},
+        {"xterm-1_TIME99", "wayland-token", "wayland-token"},
+        {nullptr, nullptr, ""},
+    };
+    for (const auto& r : rows) {
+        running_copy first(fresh_folder("launcher-token"));
+        r.startup_id ? ::setenv("DESKTOP_STARTUP_ID", r.startup_id, 1) : ::unsetenv("DESKTOP_STARTUP_ID");
+        r.activation_token ? ::setenv("XDG_ACTIVATION_TOKEN", r.activation_token, 1) : ::unsetenv("XDG_ACTIVATION_TOKEN");
+        fw::testing::headless_process second_process(first.backend->os_);
+        auto second = std::async(std::launch::async, [&] {
+            return settle_instance(second_process, running_copy::names(), {"/second/zuvo-desktop"}, nullptr);
+        });
+        while (second.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) first.backend->run_until_idle();
+        ::unsetenv("DESKTOP_STARTUP_ID");
+        ::unsetenv("XDG_ACTIVATION_TOKEN");
+        EXPECT_EQ(second_process.exits, std::vector<int>{0});
+        ASSERT_EQ(first.handed.size(), 1u);
+        EXPECT_EQ(first.handed[0].token, r.expected);
+    }
 }
 
 }  // namespace
