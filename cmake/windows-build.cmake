@@ -24,9 +24,9 @@ target_include_directories(zuvo_framework_win32 PUBLIC ${CMAKE_SOURCE_DIR} ${CMA
 target_link_libraries(zuvo_framework_win32 PUBLIC zuvo_support_core zuvo_support_text zuvo_support_json shell32 ole32 uuid advapi32 user32 gdi32)
 
 add_library(zuvo_shell_windows STATIC
-  src/app/hand_over_payload.cpp src/app/instance_probe_windows.cpp
+  src/app/hand_over_payload.cpp src/app/instance_probe.cpp
   src/config/configuration.cpp src/config/icon_pixels.cpp src/config/default_icon_windows.cpp
-  src/config/data_folders.cpp src/update/installer_command.cpp src/lib/run_windows.cpp)
+  src/config/data_folders.cpp src/update/installer_command.cpp src/lib/run.cpp)
 target_link_libraries(zuvo_shell_windows PUBLIC zuvo_framework_win32)
 
 # The resources take the identity from the one place it is written.
@@ -45,7 +45,9 @@ set(ZUVO_MANIFEST_FILE ${CMAKE_SOURCE_DIR}/src/lib/resources/zuvo-desktop.manife
 configure_file(src/lib/resources/zuvo-desktop.rc.in ${CMAKE_BINARY_DIR}/generated/zuvo-desktop.rc @ONLY)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS src/config/identity.h)
 
-add_executable(zuvo-desktop WIN32 src/main_windows.cpp ${CMAKE_BINARY_DIR}/generated/zuvo-desktop.rc)
+# The shell's entry is found by name among the program's own exports.
+add_executable(zuvo-desktop WIN32 src/main_windows.cpp src/lib/shell_entry_windows.cpp
+               ${CMAKE_BINARY_DIR}/generated/zuvo-desktop.rc)
 target_link_libraries(zuvo-desktop PRIVATE zuvo_shell_windows)
 target_link_options(zuvo-desktop PRIVATE -municode)
 set_target_properties(zuvo-desktop PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

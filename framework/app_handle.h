@@ -10,6 +10,7 @@
 
 #include "framework/app_config.h"
 #include "framework/os_services.h"
+#include "framework/process_services.h"
 #include "framework/window.h"
 #include "support/result.h"
 
@@ -31,6 +32,7 @@ public:
 
     const app_config& config() const;
     os_services& os() const;
+    process_services& process() const;
 
     // UI thread only. Null when no window has that label.
     window* get_window(std::string_view label) const;

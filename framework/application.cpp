@@ -139,6 +139,7 @@ run_outcome app_core::run() {
 
 const app_config& app_handle::config() const { return core_->config; }
 os_services& app_handle::os() const { return core_->backend->os(); }
+process_services& app_handle::process() const { return core_->backend->process(); }
 window* app_handle::get_window(std::string_view label) const { return core_->get_window(label); }
 result<window*> app_handle::create_window(window_options options) const {
     return core_->create_window(std::move(options));

@@ -8,6 +8,7 @@
 
 #include "framework/app_config.h"
 #include "framework/os_services.h"
+#include "framework/process_services.h"
 #include "framework/window.h"
 #include "support/result.h"
 
@@ -40,6 +41,7 @@ public:
     virtual result<std::unique_ptr<window>> create_window(const window_options& options, const app_config& config,
                                                           window_host& host) = 0;
     virtual os_services& os() = 0;
+    virtual process_services& process() = 0;
     // Backends for tests may keep background tasks instead of running them on the pool.
     virtual bool keeps_background_tasks() const { return false; }
     virtual void keep_background_task(std::function<void()>) {}

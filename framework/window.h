@@ -22,6 +22,9 @@ public:
     virtual result<void> show() = 0;
     virtual result<void> hide() = 0;
     virtual result<void> set_focus() = 0;
+    // Focuses the window for a start that a launcher gave `activation_token` (an X11 startup id or
+    // a Wayland activation token), which lets the window manager grant it as to a fresh start.
+    virtual result<void> set_focus_for_launch(const std::string& activation_token) = 0;
     virtual result<void> minimize() = 0;
     virtual result<void> unminimize() = 0;
     virtual result<void> maximize() = 0;

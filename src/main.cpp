@@ -1,3 +1,3 @@
 #include "src/lib/run.h"
 
-int main(int argc, char** argv) { zuvo::lib::run(argc, argv); }
+int main() { zuvo::lib::run(zuvo::fw::this_process()); }

@@ -1,5 +1,4 @@
-#include <windows.h>
+#include "src/lib/run.h"
 
-#include "src/lib/run_windows.h"
-
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { zuvo::lib::run_windows(); }
+// A graphical program (no console); the arguments are read from the command line by the framework.
+int wmain() { zuvo::lib::run(zuvo::fw::this_process()); }

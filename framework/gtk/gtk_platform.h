@@ -23,6 +23,7 @@ public:
     result<std::unique_ptr<window>> create_window(const window_options& options, const app_config& config,
                                                   window_host& host) override;
     os_services& os() override { return os_; }
+    process_services& process() override { return this_process(); }
 
 private:
     result<WebKitWebContext*> web_context(const app_config& config);

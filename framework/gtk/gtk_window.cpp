@@ -1,6 +1,7 @@
 #include "framework/gtk/gtk_window.h"
 
 #include "framework/gtk/command_channel.h"
+#include "framework/gtk/launch_focus.h"
 #include "framework/gtk/policy_decisions.h"
 #include "framework/gtk/toolkit_compat.h"
 
@@ -292,6 +293,12 @@ result<void> gtk_window::hide() {
 result<void> gtk_window::set_focus() {
     if (auto a = alive(); !a) return a;
     gtk_window_present_with_time(GTK_WINDOW(window_), gtk_get_current_event_time());
+    return {};
+}
+result<void> gtk_window::set_focus_for_launch(const std::string& activation_token) {
+    if (activation_token.empty()) return set_focus();
+    if (auto a = alive(); !a) return a;
+    present_for_launch(GTK_WINDOW(window_), activation_token);
     return {};
 }
 result<void> gtk_window::minimize() {

@@ -24,6 +24,7 @@ public:
     result<void> show() override;
     result<void> hide() override;
     result<void> set_focus() override;
+    result<void> set_focus_for_launch(const std::string& activation_token) override;
     result<void> minimize() override;
     result<void> unminimize() override;
     result<void> maximize() override;

@@ -7,17 +7,22 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <thread>
 #include <cstring>
+#include <optional>
+#include <thread>
 
 namespace zuvo::fw::posix {
 
 namespace {
 
 constexpr std::size_t max_payload_bytes = 16 * 1024 * 1024;
-constexpr int frame_read_timeout_ms = 10000;
+// The whole frame must arrive within this; a second copy writes it at once.
+constexpr auto frame_deadline = std::chrono::milliseconds(2000);
+constexpr auto answer_deadline = std::chrono::milliseconds(1000);
+constexpr int listen_backlog = 8;
 
 result<sockaddr_un> socket_address(const std::filesystem::path& path) {
     sockaddr_un address{};
@@ -36,25 +41,52 @@ std::uint32_t get_u32(const unsigned char* bytes) {
     return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
-// Reads exactly `size` bytes, waiting at most `timeout_ms` for each chunk.
-bool read_exactly(int fd, void* buffer, std::size_t size, int timeout_ms) {
+using clock = std::chrono::steady_clock;
+
+int milliseconds_left(clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+    return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 60000));
+}
+
+// Waits for `events` on a non-blocking descriptor until the deadline.
+bool wait_for(int fd, short events, clock::time_point deadline) {
+    for (;;) {
+        pollfd waiting{fd, events, 0};
+        const int ready = ::poll(&waiting, 1, milliseconds_left(deadline));
+        if (ready > 0) return true;
+        if (ready == 0 && clock::now() >= deadline) return false;
+        if (ready < 0 && errno != EINTR) return false;
+    }
+}
+
+// Reads exactly `size` bytes before the deadline: a peer that trickles bytes gains nothing.
+bool read_exactly(int fd, void* buffer, std::size_t size, clock::time_point deadline) {
     auto* out = static_cast<char*>(buffer);
     while (size > 0) {
-        pollfd waiting{fd, POLLIN, 0};
-        if (::poll(&waiting, 1, timeout_ms) <= 0) return false;
-        const ssize_t got = ::read(fd, out, size);
-        if (got <= 0) return false;
+        const ssize_t got = ::recv(fd, out, size, 0);
+        if (got == 0) return false;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+            if (!wait_for(fd, POLLIN, deadline)) return false;
+            continue;
+        }
         out += got;
         size -= static_cast<std::size_t>(got);
     }
     return true;
 }
 
-bool write_all(int fd, const std::string& bytes) {
+bool write_all(int fd, const std::string& bytes, clock::time_point deadline) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
         const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) return false;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+            if (!wait_for(fd, POLLOUT, deadline)) return false;
+            continue;
+        }
         sent += static_cast<std::size_t>(n);
     }
     return true;
@@ -84,16 +116,17 @@ struct hand_over_listener::shared_state {
 namespace {
 
 void serve_one(hand_over_listener::shared_state& state, int connection) {
+    const auto deadline = clock::now() + frame_deadline;
     unsigned char header[8];
-    if (!read_exactly(connection, header, sizeof header, frame_read_timeout_ms)) return;
+    if (!read_exactly(connection, header, sizeof header, deadline)) return;
     hand_over_message message;
     message.kind = get_u32(header);
     const std::uint32_t length = get_u32(header + 4);
     if (length > max_payload_bytes) return;
     message.payload.resize(length);
-    if (length > 0 && !read_exactly(connection, message.payload.data(), length, frame_read_timeout_ms)) return;
+    if (length > 0 && !read_exactly(connection, message.payload.data(), length, deadline)) return;
     state.deliver(message);
-    write_all(connection, std::string(1, '\1'));
+    write_all(connection, std::string(1, '\1'), clock::now() + answer_deadline);
 }
 
 void serve(const std::shared_ptr<hand_over_listener::shared_state>& state) {
@@ -104,7 +137,7 @@ void serve(const std::shared_ptr<hand_over_listener::shared_state>& state) {
             return;
         }
         if (waiting[1].revents != 0) return;
-        const int connection = ::accept4(state->socket_fd, nullptr, nullptr, SOCK_CLOEXEC);
+        const int connection = ::accept4(state->socket_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (connection < 0) continue;
         if (peer_is_this_user(connection)) serve_one(*state, connection);
         ::close(connection);
@@ -127,7 +160,7 @@ result<std::unique_ptr<hand_over_listener>> hand_over_listener::listen(const std
     const mode_t previous = ::umask(0177);
     const int bound = ::bind(state->socket_fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
     ::umask(previous);
-    if (bound != 0 || ::listen(state->socket_fd, 8) != 0)
+    if (bound != 0 || ::listen(state->socket_fd, listen_backlog) != 0)
         return fail("cannot listen on " + path.string() + ": " + std::strerror(errno));
     int wake[2];
     if (::pipe2(wake, O_CLOEXEC) != 0) return fail(std::string("pipe: ") + std::strerror(errno));
@@ -146,27 +179,60 @@ void hand_over_listener::stop() {
     [[maybe_unused]] const ssize_t woken = ::write(state_->wake_write, "x", 1);
 }
 
+namespace {
+
+enum class connect_outcome { connected, nobody, busy, failed };
+
+connect_outcome try_connect(int fd, const sockaddr_un& address) {
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return connect_outcome::connected;
+    switch (errno) {
+        // A full backlog: the running copy is there but does not accept (stopped or busy).
+        case EAGAIN: return connect_outcome::busy;
+        case ENOENT:
+        case ECONNREFUSED: return connect_outcome::nobody;
+        default: return connect_outcome::failed;
+    }
+}
+
+}  // namespace
+
 result<void> send_hand_over(const std::filesystem::path& path, const hand_over_message& message,
-                            const send_timing& timing) {
+                            const hand_over_timing& timing) {
+    if (message.kind > 0xFFFFFFFFu) return fail("a frame's kind has 32 bits");
     auto address = socket_address(path);
     if (!address) return address.failure();
+    const auto interval = std::chrono::milliseconds(timing.find_interval_ms);
     int fd = -1;
-    for (int attempt = 0; attempt < timing.find_attempts; ++attempt) {
-        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Once the running copy is found, connecting, sending and the answer share one deadline.
+    std::optional<clock::time_point> deadline;
+    for (int attempt = 0;; ++attempt) {
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (fd < 0) return fail(std::string("socket: ") + std::strerror(errno));
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0) break;
+        const connect_outcome outcome = try_connect(fd, *address);
+        if (outcome == connect_outcome::connected) break;
         ::close(fd);
         fd = -1;
-        if (attempt + 1 < timing.find_attempts) ::usleep(static_cast<useconds_t>(timing.find_interval_ms) * 1000);
+        if (outcome == connect_outcome::failed) return fail(std::string("cannot connect: ") + std::strerror(errno));
+        if (outcome == connect_outcome::busy && !deadline)
+            deadline = clock::now() + std::chrono::milliseconds(timing.answer_timeout_ms);
+        if (deadline ? clock::now() + interval >= *deadline : attempt + 1 >= timing.find_attempts)
+            return fail(deadline ? "the running copy did not answer" : "the running copy was not found");
+        std::this_thread::sleep_for(interval);
     }
-    if (fd < 0) return fail("the running copy was not found");
+    if (!deadline) deadline = clock::now() + std::chrono::milliseconds(timing.answer_timeout_ms);
+    // Whoever listens could be another local user who took the name: the arguments (a sign-in
+    // token, say) go only to this user's own process.
+    if (!peer_is_this_user(fd)) {
+        ::close(fd);
+        return fail("the listener belongs to another user");
+    }
     std::string frame;
-    put_u32(frame, message.kind);
+    put_u32(frame, static_cast<std::uint32_t>(message.kind));
     put_u32(frame, static_cast<std::uint32_t>(message.payload.size()));
     frame += message.payload;
-    const bool sent = write_all(fd, frame);
+    const bool sent = write_all(fd, frame, *deadline);
     char answer = 0;
-    const bool answered = sent && read_exactly(fd, &answer, 1, timing.answer_timeout_ms);
+    const bool answered = sent && read_exactly(fd, &answer, 1, *deadline);
     ::close(fd);
     if (!sent) return fail("the hand-over could not be sent");
     if (!answered) return fail("the running copy did not answer");

@@ -10,26 +10,22 @@
 #include <string>
 
 #include "framework/hand_over_timing.h"
+#include "framework/process_services.h"
 #include "support/result.h"
 
 namespace zuvo::fw::posix {
 
-struct hand_over_message {
-    std::uint32_t kind = 0;
-    std::string payload;
-};
-
-class hand_over_listener {
+class hand_over_listener : public fw::hand_over_listener {
 public:
     // Called on the listener's own thread; the answer is sent when it returns.
-    using delivery = std::function<void(const hand_over_message&)>;
+    using delivery = hand_over_delivery;
 
     // Binds the socket at `path`, replacing a stale one (the caller holds the instance lock).
     static result<std::unique_ptr<hand_over_listener>> listen(const std::filesystem::path& path, delivery deliver);
-    ~hand_over_listener();
+    ~hand_over_listener() override;
 
     // Closes and removes the socket; a hand-over in progress is abandoned.
-    void stop();
+    void stop() override;
 
     struct shared_state;
 
@@ -41,11 +37,9 @@ private:
     bool stopped_ = false;
 };
 
-using send_timing = hand_over_timing;
-
 // Connects (retrying), sends one frame and waits for the answer. An error says which step failed;
 // callers of a second start treat every outcome alike.
 result<void> send_hand_over(const std::filesystem::path& path, const hand_over_message& message,
-                            const send_timing& timing = {});
+                            const hand_over_timing& timing = {});
 
 }  // namespace zuvo::fw::posix

@@ -9,15 +9,32 @@
 
 namespace zuvo::fw::posix {
 
+namespace {
+
+std::filesystem::path temporary_folder() {
+    if (const char* folder = std::getenv("TMPDIR"); folder && folder[0] == '/') return folder;
+    return "/tmp";
+}
+
+}  // namespace
+
+result<void> check_private_folder(const std::filesystem::path& folder) {
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0) return fail("cannot read " + folder.string() + ": " + std::strerror(errno));
+    if (S_ISLNK(info.st_mode)) return fail(folder.string() + " is a symbolic link");
+    if (!S_ISDIR(info.st_mode)) return fail(folder.string() + " is not a folder");
+    if (info.st_uid != ::getuid()) return fail(folder.string() + " belongs to another user");
+    if ((info.st_mode & 0777) != 0700) return fail(folder.string() + " is not of mode 0700");
+    return {};
+}
+
 result<std::filesystem::path> runtime_folder() {
-    if (const char* folder = std::getenv("XDG_RUNTIME_DIR"); folder && *folder) return std::filesystem::path(folder);
-    const std::filesystem::path fallback = "/tmp/zuvo-runtime-" + std::to_string(::getuid());
+    if (const char* folder = std::getenv("XDG_RUNTIME_DIR"); folder && folder[0] == '/')
+        if (check_private_folder(folder)) return std::filesystem::path(folder);
+    const std::filesystem::path fallback = temporary_folder() / ("zuvo-runtime-" + std::to_string(::getuid()));
     if (::mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST)
         return fail("cannot create " + fallback.string() + ": " + std::strerror(errno));
-    struct stat info {};
-    if (::lstat(fallback.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||
-        (info.st_mode & 077) != 0)
-        return fail(fallback.string() + " is not a private folder of this user");
+    if (auto checked = check_private_folder(fallback); !checked) return checked.failure();
     return fallback;
 }
 

@@ -49,6 +49,12 @@ result<void> headless_window::set_focus() {
     focused = true;
     return {};
 }
+result<void> headless_window::set_focus_for_launch(const std::string& activation_token) {
+    if (auto r = record("set_focus_for_launch"); !r) return r;
+    focused = true;
+    activation_tokens.push_back(activation_token);
+    return {};
+}
 result<void> headless_window::minimize() {
     if (auto r = record("minimize"); !r) return r;
     minimized = true;

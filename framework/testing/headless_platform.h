@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/platform.h"
+#include "framework/posix/posix_process.h"
 
 namespace zuvo::fw::testing {
 
@@ -33,6 +34,7 @@ public:
     result<void> show() override;
     result<void> hide() override;
     result<void> set_focus() override;
+    result<void> set_focus_for_launch(const std::string& activation_token) override;
     result<void> minimize() override;
     result<void> unminimize() override;
     result<void> maximize() override;
@@ -83,6 +85,7 @@ public:
     physical_position normal_position;
     bool visible = true;
     bool focused = false;
+    std::vector<std::string> activation_tokens;  // given to set_focus_for_launch, in order
     bool minimized = false;
     bool maximized = false;
     bool fullscreen = false;
@@ -128,6 +131,15 @@ private:
     std::filesystem::path own_runtime_;
 };
 
+// The real lock and channel, in the backend's own runtime folder; an end of the process is
+// recorded instead of done.
+class headless_process : public posix::posix_process {
+public:
+    explicit headless_process(const headless_os& os) : posix_process([&os] { return os.session_runtime_folder(); }) {}
+    void end_process(int code) override { exits.push_back(code); }
+    std::vector<int> exits;
+};
+
 class headless_platform : public platform {
 public:
     explicit headless_platform(std::filesystem::path root = std::filesystem::temp_directory_path());
@@ -140,6 +152,7 @@ public:
     result<std::unique_ptr<window>> create_window(const window_options& options, const app_config& config,
                                                   window_host& host) override;
     os_services& os() override { return os_; }
+    process_services& process() override { return process_; }
     bool keeps_background_tasks() const override { return true; }
     void keep_background_task(std::function<void()> task) override { background_tasks.push_back(std::move(task)); }
 
@@ -154,6 +167,7 @@ public:
     std::vector<headless_window*> created;
     std::vector<std::function<void()>> background_tasks;  // kept, not run
     headless_os os_;
+    headless_process process_{os_};
 
 private:
     std::deque<std::function<void()>> posted_;

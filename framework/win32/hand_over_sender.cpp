@@ -16,7 +16,7 @@ HWND find_message_window(const instance_names& names, const hand_over_timing& ti
 
 }  // namespace
 
-result<void> send_hand_over(const instance_names& names, std::uint32_t kind, std::string_view payload,
+result<void> send_hand_over(const instance_names& names, std::uint64_t kind, std::string_view payload,
                             const hand_over_timing& timing) {
     const HWND window = find_message_window(names, timing);
     if (!window) return fail("the running copy was not found");
@@ -26,7 +26,7 @@ result<void> send_hand_over(const instance_names& names, std::uint32_t kind, std
     if (process != 0) ::AllowSetForegroundWindow(process);
 
     COPYDATASTRUCT data{};
-    data.dwData = kind;
+    data.dwData = static_cast<ULONG_PTR>(kind);
     data.cbData = static_cast<DWORD>(payload.size());
     data.lpData = const_cast<char*>(payload.data());
     DWORD_PTR answer = 0;

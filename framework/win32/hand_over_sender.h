@@ -11,7 +11,7 @@
 namespace zuvo::fw::win32 {
 
 // An error says which step failed; callers of a second start treat every outcome alike.
-result<void> send_hand_over(const instance_names& names, std::uint32_t kind, std::string_view payload,
+result<void> send_hand_over(const instance_names& names, std::uint64_t kind, std::string_view payload,
                             const hand_over_timing& timing = {});
 
 }  // namespace zuvo::fw::win32

@@ -36,7 +36,7 @@ instance_lock& instance_lock::operator=(instance_lock&& other) noexcept {
 
 instance_lock::~instance_lock() { release(); }
 
-result<void> instance_lock::open_message_window(hand_over_delivery deliver) {
+result<void> instance_lock::open_message_window(message_delivery deliver) {
     auto window = create_message_window(names_.window_class, names_.window_title, std::move(deliver));
     if (!window) return window.failure();
     window_ = *window;

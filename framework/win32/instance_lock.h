@@ -28,7 +28,7 @@ public:
     ~instance_lock();
 
     // Creates the message window; each hand-over reaches `deliver` on this thread.
-    result<void> open_message_window(hand_over_delivery deliver);
+    result<void> open_message_window(message_delivery deliver);
 
     // Releases the mutex, closes its handle and destroys the message window, in this order.
     void release();

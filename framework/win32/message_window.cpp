@@ -12,7 +12,7 @@ namespace {
 
 // The creation block: stored as the window's user data at WM_CREATE, freed at WM_DESTROY.
 struct creation_block {
-    hand_over_delivery deliver;
+    message_delivery deliver;
 };
 
 LRESULT CALLBACK message_window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -29,7 +29,8 @@ LRESULT CALLBACK message_window_procedure(HWND window, UINT message, WPARAM wpar
                 const std::string_view payload =
                     data->lpData ? std::string_view(static_cast<const char*>(data->lpData), data->cbData)
                                  : std::string_view();
-                block->deliver(static_cast<std::uint32_t>(data->dwData), payload);
+                // dwData is pointer-wide and goes on whole: 0x1'00000607 must not pass for 1543.
+                block->deliver(static_cast<std::uint64_t>(data->dwData), payload);
             }
             return TRUE;
         }
@@ -46,7 +47,7 @@ LRESULT CALLBACK message_window_procedure(HWND window, UINT message, WPARAM wpar
 }  // namespace
 
 result<void*> create_message_window(const std::wstring& class_name, const std::wstring& title,
-                                    hand_over_delivery deliver) {
+                                    message_delivery deliver) {
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     WNDCLASSEXW window_class{};
     window_class.cbSize = sizeof window_class;

@@ -12,13 +12,13 @@
 namespace zuvo::fw::win32 {
 
 // Called inside the window procedure, on the thread that created the window, with the message's
-// kind (dwData) and bytes; the sender's SendMessageTimeoutW returns once this has returned.
-using hand_over_delivery = std::function<void(std::uint32_t kind, std::string_view payload)>;
+// kind (dwData, full width) and bytes; the sender's SendMessageTimeoutW returns once this has returned.
+using message_delivery = std::function<void(std::uint64_t kind, std::string_view payload)>;
 
 // Registers `class_name` for this module and creates the window titled `title`. The window
 // procedure owns the delivery from WM_CREATE until WM_DESTROY.
 result<void*> create_message_window(const std::wstring& class_name, const std::wstring& title,
-                                    hand_over_delivery deliver);
+                                    message_delivery deliver);
 
 void destroy_message_window(void* window);
 

@@ -6,7 +6,8 @@
 
 namespace zuvo::app {
 
-void on_hand_over(const fw::app_handle& app, const std::vector<std::string>& arguments, const std::string&) {
+void on_hand_over(const fw::app_handle& app, const std::vector<std::string>& arguments, const std::string&,
+                  const std::string& activation_token) {
     // A lone link of the scheme reaches the intake twice: through the event, then directly.
     if (auto* deep_links = static_cast<navigation::deep_link_component*>(app.find_component("deep-link")))
         deep_links->recognize(app, arguments);
@@ -14,7 +15,7 @@ void on_hand_over(const fw::app_handle& app, const std::vector<std::string>& arg
         if (auto link = url::parse(arguments[i])) navigation::handle_deep_link(app, *link);
     if (fw::window* window = app.get_window(config::main_window_label)) {
         (void)window->unminimize();
-        (void)window->set_focus();
+        (void)(activation_token.empty() ? window->set_focus() : window->set_focus_for_launch(activation_token));
     }
 }
 

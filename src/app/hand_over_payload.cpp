@@ -13,7 +13,15 @@ std::string encode_hand_over_payload(std::string_view working_folder, const std:
     return payload;
 }
 
-std::optional<hand_over> decode_hand_over_payload(std::uint32_t kind, std::string_view payload) {
+std::optional<std::string> decode_activation_token(std::string_view payload) {
+    if (payload.empty() || payload.size() > max_activation_token_bytes) return std::nullopt;
+    if (text::to_valid_utf8(payload) != payload) return std::nullopt;
+    for (const char c : payload)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return std::nullopt;
+    return std::string(payload);
+}
+
+std::optional<hand_over> decode_hand_over_payload(std::uint64_t kind, std::string_view payload) {
     char separator = '\0';
     if (kind == payload_kind_bar_separated) {
         payload = payload.substr(0, payload.find('\0'));

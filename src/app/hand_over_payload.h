@@ -12,6 +12,14 @@ namespace zuvo::app {
 
 inline constexpr std::uint32_t payload_kind_zero_separated = 1543;
 inline constexpr std::uint32_t payload_kind_bar_separated = 1542;
+// The launcher's startup id or activation token as UTF-8 text, sent ahead of the arguments so
+// that the running copy may take the focus; a copy that does not know the kind ignores it.
+inline constexpr std::uint32_t payload_kind_activation_token = 1544;
+inline constexpr std::size_t max_activation_token_bytes = 1024;
+
+// The token of a payload of that kind; nothing when it is empty, too long, not UTF-8 or holds a
+// control character (it becomes an X property or a protocol string).
+std::optional<std::string> decode_activation_token(std::string_view payload);
 
 struct hand_over {
     std::vector<std::string> arguments;  // program path first
@@ -22,6 +30,6 @@ struct hand_over {
 std::string encode_hand_over_payload(std::string_view working_folder, const std::vector<std::string>& arguments);
 
 // Nothing for a kind other than the two above.
-std::optional<hand_over> decode_hand_over_payload(std::uint32_t kind, std::string_view payload);
+std::optional<hand_over> decode_hand_over_payload(std::uint64_t kind, std::string_view payload);
 
 }  // namespace zuvo::app

@@ -3,11 +3,13 @@
 #include <string>
 #include <string_view>
 
+#include "framework/process_services.h"
+
 namespace zuvo::app {
 
-inline std::string instance_lock_name(std::string_view identifier) { return std::string(identifier) + "-sim"; }
-// The hand-over channel's name, which is also the Windows message window's title.
-inline std::string hand_over_channel_name(std::string_view identifier) { return std::string(identifier) + "-siw"; }
-inline std::string message_window_class_name(std::string_view identifier) { return std::string(identifier) + "-sic"; }
+inline fw::instance_names instance_names_for(std::string_view identifier) {
+    const std::string id(identifier);
+    return {id + "-sim", id + "-siw", id + "-sic"};
+}
 
 }  // namespace zuvo::app

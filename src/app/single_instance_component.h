@@ -6,25 +6,23 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/component.h"
-#include "framework/posix/hand_over_channel.h"
-#include "framework/posix/instance_lock.h"
-#include "src/app/instance_probe.h"
+#include "framework/process_services.h"
 
 namespace zuvo::app {
 
-using hand_over_callback =
-    std::function<void(const fw::app_handle& app, const std::vector<std::string>& arguments, const std::string& cwd)>;
+// `activation_token` is the one the second copy's launcher gave it, or empty.
+using hand_over_callback = std::function<void(const fw::app_handle& app, const std::vector<std::string>& arguments,
+                                              const std::string& cwd, const std::string& activation_token)>;
 
 class single_instance_component : public fw::component {
 public:
-    // `adopted` is the lock when the executable has already taken it; otherwise the component
-    // takes it itself while it is initialised.
-    explicit single_instance_component(hand_over_callback callback,
-                                       std::optional<fw::posix::instance_lock> adopted = std::nullopt,
-                                       std::function<void(int)> exit_process = {});
+    // `adopted` is the lock when the program has already taken it; otherwise the component takes
+    // it itself while it is initialised, through the application's process services.
+    explicit single_instance_component(hand_over_callback callback, std::unique_ptr<fw::instance_lock> adopted = {});
     std::string_view name() const override { return "single-instance"; }
     result<void> initialize(fw::app_handle app, const nlohmann::json* section) override;
     void release() override;
@@ -34,14 +32,15 @@ public:
 
 private:
     void listen(const fw::app_handle& app);
-
-    void deliver(const fw::app_handle& app, const fw::posix::hand_over_message& message);
+    void deliver(const fw::app_handle& app, const fw::hand_over_message& message);
 
     hand_over_callback callback_;
-    std::optional<fw::posix::instance_lock> lock_;
-    std::function<void(int)> exit_process_;
-    std::unique_ptr<fw::posix::hand_over_listener> listener_;
-    std::optional<instance_paths> paths_;  // set once the runtime folder is known
+    std::unique_ptr<fw::instance_lock> lock_;
+    std::unique_ptr<fw::hand_over_listener> listener_;
+    std::optional<fw::instance_names> names_;  // set once initialised
+    std::thread::id ui_thread_;
+    // Deliveries come one at a time: a token waits here for the hand-over that follows it.
+    std::string pending_token_;
 };
 
 }  // namespace zuvo::app

@@ -6,6 +6,7 @@
 #include "framework/core_commands.h"
 #include "framework/fail_fast.h"
 #include "framework/local_assets.h"
+#include "src/config/fatal_texts.h"
 #include "src/config/identity.h"
 
 namespace zuvo::config {
@@ -63,7 +64,7 @@ bool allows(const grant_table& table, const fw::command_call& call) {
 
 std::function<bool(const fw::command_call&)> grant_check() {
     auto table = build_grant_table(build::desktop_origin, build::qa_origin);
-    if (!table) fw::fail_fast("error while running ZUVO: " + table.message());
+    if (!table) fw::fail_fast(fatal::with_reason(fatal::app_not_built, table.message()));
     auto shared = std::make_shared<const grant_table>(std::move(*table));
     return [shared](const fw::command_call& call) { return allows(*shared, call); };
 }

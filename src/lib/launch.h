@@ -1,24 +1,28 @@
 #pragma once
-// What the small executable hands to the shell module once this process has become the running
-// copy: the assembled configuration and the process's arguments.
+// What the small program hands to the shell once this process has become the running copy: the
+// assembled configuration, the process's arguments and the single-instance lock.
+#include <memory>
 #include <string>
 #include <vector>
 
-#include <optional>
-
-#include "framework/posix/instance_lock.h"
+#include "framework/process_services.h"
 #include "src/config/configuration.h"
 
 namespace zuvo::lib {
 
 struct launch {
     config::configuration configuration;
-    std::vector<std::string> arguments;  // program path first, as the bytes were given
-    std::optional<fw::posix::instance_lock> lock;  // held: this process is the running copy
+    std::vector<std::string> arguments;     // program path first, as the bytes were given
+    std::unique_ptr<fw::instance_lock> lock;  // held: this process is the running copy
 };
 
-// Name of the shell module's entry point, `void zuvo_shell_main(launch&)`, which never returns.
+// Name of the shell's entry point, `void zuvo_shell_main(launch&)`, which never returns.
 inline constexpr const char* shell_entry_symbol = "zuvo_shell_main";
+#if defined(_WIN32)
+// This build has no GUI stack to keep out of a second copy: the shell is the program's own file.
+inline constexpr const char* shell_module_file = "";
+#else
 inline constexpr const char* shell_module_file = "libzuvo-desktop-shell.so";
+#endif
 
 }  // namespace zuvo::lib

@@ -1,8 +1,10 @@
 #pragma once
 // The program's entry: assembles the configuration on a thread of its own, settles which copy
-// this process is, and hands over to the shell module. Never returns.
+// this process is, and hands over to the shell. Never returns.
+#include "framework/process_services.h"
+
 namespace zuvo::lib {
 
-[[noreturn]] void run(int argc, char** argv);
+[[noreturn]] void run(fw::process_services& process);
 
 }  // namespace zuvo::lib

@@ -1,8 +1,6 @@
 #include "src/lib/shell_main.h"
 
-#include <unistd.h>
-
-#include <cstdio>
+#include <cstdlib>
 
 #include "build_settings.h"
 #include "framework/fail_fast.h"
@@ -11,6 +9,7 @@
 #include "src/config/asset_table.h"
 #include "src/config/data_folders.h"
 #include "src/config/default_icon.h"
+#include "src/config/fatal_texts.h"
 #include "src/config/grant_table.h"
 #include "src/config/identity.h"
 #include "src/lib/process_component.h"
@@ -37,7 +36,7 @@ fw::app_config framework_config(const config::configuration& configuration, cons
     return made;
 }
 
-fw::app_builder make_builder(std::optional<fw::posix::instance_lock> lock) {
+fw::app_builder make_builder(std::unique_ptr<fw::instance_lock> lock) {
     fw::app_builder builder;
     builder.add_component(std::make_unique<app::single_instance_component>(app::on_hand_over, std::move(lock)))
         .add_component(std::make_unique<navigation::deep_link_component>())
@@ -52,18 +51,14 @@ fw::app_builder make_builder(std::optional<fw::posix::instance_lock> lock) {
 void run_application(launch& started, std::unique_ptr<fw::platform> backend) {
     auto config = framework_config(started.configuration, backend->os());
     auto app = make_builder(std::move(started.lock)).build(std::move(config), std::move(backend), started.arguments);
-    if (!app) fw::fail_fast("error while running ZUVO: " + app.message());
+    if (!app) fw::fail_fast(config::fatal::with_reason(config::fatal::app_not_built, app.message()));
     const fw::run_outcome outcome = app->run();
-    if (!outcome.setup_error.empty()) fw::fail_fast("Failed to setup app: " + outcome.setup_error);
-    std::fflush(nullptr);
-    if (outcome.restart) {
-        std::vector<char*> argv;
-        for (const auto& a : started.arguments) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv("/proc/self/exe", argv.data());
-    }
+    if (!outcome.setup_error.empty()) fw::fail_fast(config::fatal::setup_failure(outcome.setup_error));
+    fw::process_services& process = app->handle().process();
+    if (outcome.restart) (void)process.restart(started.arguments);
     // Background tasks still running are abandoned, not awaited.
-    ::_exit(outcome.exit_code);
+    process.end_process(outcome.exit_code);
+    std::_Exit(outcome.exit_code);
 }
 
 }  // namespace zuvo::lib

@@ -12,7 +12,7 @@ namespace zuvo::lib {
 fw::app_config framework_config(const config::configuration& configuration, const fw::os_services& os);
 
 // The six components in their fixed order, and the set-up step.
-fw::app_builder make_builder(std::optional<fw::posix::instance_lock> lock = std::nullopt);
+fw::app_builder make_builder(std::unique_ptr<fw::instance_lock> lock = nullptr);
 
 // Builds and runs; never returns: the process ends inside.
 [[noreturn]] void run_application(launch& started, std::unique_ptr<fw::platform> backend);

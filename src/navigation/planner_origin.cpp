@@ -2,6 +2,7 @@
 
 #include "build_settings.h"
 #include "framework/fail_fast.h"
+#include "src/config/fatal_texts.h"
 
 namespace zuvo::navigation {
 
@@ -9,7 +10,7 @@ std::string_view planner_origin_text() { return build::desktop_origin; }
 
 url::url planner_origin() {
     auto parsed = url::parse(planner_origin_text());
-    if (!parsed) fw::fail_fast("ZUVO_DESKTOP_ORIGIN is a valid URL: " + parsed.message());
+    if (!parsed) fw::fail_fast(config::fatal::with_reason(config::fatal::origin_not_a_url, parsed.message()));
     return std::move(*parsed);
 }
 

@@ -1,9 +1,19 @@
-"""Many second starts in quick succession while the first copy runs."""
+"""Many second starts in quick succession while the first copy runs, and second starts
+against a running copy that is stopped or held up by another client."""
 
-from harness.single_copy import SCHEME, client_windows, second_start, start_running_copy
+import os
+import signal
+import socket
+import threading
+import time
+
+from harness.single_copy import SCHEME, channel_path, client_windows, second_start, start_running_copy
 from harness.waiting import wait_until
 
 BURST = 20
+AT_ONCE = 12
+# The second copy waits at most ten seconds for the running copy's answer.
+GIVE_UP_BOUND_S = 11
 
 
 def test_twenty_quick_second_starts_each_exit_0_and_leave_one_window_on_the_last_link(app, stub):
@@ -19,3 +29,65 @@ def test_twenty_quick_second_starts_each_exit_0_and_leave_one_window_on_the_last
     # The window stays there: nothing queued behind the last link moves it on.
     assert stub.run_js("location.pathname") == last
     assert first.running()
+
+
+def test_second_starts_at_once_against_a_stopped_copy_all_end_within_the_answer_time(app, stub):
+    first, _ = start_running_copy(app, stub)
+    os.kill(first.pid, signal.SIGSTOP)
+    try:
+        # More than the listener's backlog holds: the later ones find it full.
+        started = time.monotonic()
+        runs = [app.start(f"{SCHEME}://open?path=/at-once/{n}") for n in range(AT_ONCE)]
+        codes = []
+        for run in runs:
+            try:
+                codes.append(run.wait(max(0.1, started + GIVE_UP_BOUND_S - time.monotonic())))
+            except TimeoutError:
+                codes.append("still running")
+        assert codes == [0] * AT_ONCE
+    finally:
+        os.kill(first.pid, signal.SIGCONT)
+    assert not any(run.running() for run in runs)
+    since = len(stub.reports)
+    assert second_start(app, f"{SCHEME}://open?path=/plan")[0] == 0
+    stub.wait_for_report("/plan", since=since)
+
+
+class TricklingClient:
+    """A client of the same user that sends a frame header and then one byte every 200 ms."""
+
+    def __init__(self, path):
+        self.socket = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.socket.connect(str(path))
+        self.socket.sendall((1543).to_bytes(4, "little") + (1 << 20).to_bytes(4, "little"))
+        self.dropped = threading.Event()
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._trickle, daemon=True)
+        self._thread.start()
+
+    def _trickle(self):
+        while not self._stop.wait(0.2):
+            try:
+                self.socket.send(b"x")
+            except OSError:
+                self.dropped.set()
+                return
+
+    def close(self):
+        self._stop.set()
+        self._thread.join()
+        self.socket.close()
+
+
+def test_a_client_that_trickles_bytes_cannot_hold_the_running_copy(app, stub, home):
+    start_running_copy(app, stub)
+    trickler = TricklingClient(channel_path(home))
+    try:
+        since = len(stub.reports)
+        code, second = second_start(app, f"{SCHEME}://open?path=/trips")
+        assert code == 0, second.stderr_text()
+        stub.wait_for_report("/trips", since=since)
+        # The running copy hung up on it rather than waiting for the rest of its frame.
+        assert trickler.dropped.wait(30)
+    finally:
+        trickler.close()

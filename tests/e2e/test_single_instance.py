@@ -7,14 +7,20 @@ exact bytes, for the payload forms a second start of this program never sends.
 """
 
 import os
+import shutil
 import signal
+import tempfile
 import time
+from pathlib import Path
 from urllib.parse import unquote
 
 import pytest
 
+from harness.other_user import held_lock, other_uid, other_user_listener
 from harness.single_copy import (
     BARRIER_PATH,
+    CHANNEL_NAME,
+    IDENTIFIER,
     LOCK_NAME,
     SCHEME,
     channel_path,
@@ -147,3 +153,61 @@ def test_after_a_normal_exit_the_next_start_opens_a_window(app, stub, home):
     successor.wait_window()
     assert successor.running()
     wait_until(lambda: channel_path(home).exists(), 10, "the new copy's hand-over socket")
+
+
+def test_a_second_start_sends_nothing_to_a_listener_of_another_user(app, home):
+    # Another local user answers on the channel's name while the lock is held: the second copy
+    # connects, sees whose listener it is, and leaves without a byte.
+    with held_lock(home.runtime_dir / LOCK_NAME), other_user_listener(channel_path(home)) as received:
+        code, second = second_start(app, f"{SCHEME}://auth?token=secret&state=S")
+        assert code == 0, second.stderr_text()
+        assert received() == 0
+
+
+def _symlink_to_private_folder(root):
+    target = root / "target"
+    target.mkdir(mode=0o700)
+    (root / "link").symlink_to(target)
+    return root / "link", target
+
+
+def _open_folder(root):
+    folder = root / "open"
+    folder.mkdir()
+    folder.chmod(0o755)
+    return folder, folder
+
+
+def _other_users_folder(root):
+    folder = root / "theirs"
+    folder.mkdir(mode=0o700)
+    os.chown(folder, other_uid(), -1)
+    return folder, folder
+
+
+@pytest.mark.parametrize("make_folder", [_symlink_to_private_folder, _open_folder, _other_users_folder],
+                         ids=["symlink", "mode-0755", "other-owner"])
+def test_a_runtime_folder_that_is_not_the_users_own_is_passed_over(app, stub, make_folder):
+    root = Path(tempfile.mkdtemp(prefix="zuvo-rt-"))
+    try:
+        runtime, real = make_folder(root)
+        temporary = root / "tmp"
+        temporary.mkdir()
+        env = {"XDG_RUNTIME_DIR": str(runtime), "TMPDIR": str(temporary)}
+        first = app.start(env_extra=env)
+        first.wait_window()
+        stub.wait_for_report("/dashboard")
+        fallback = temporary / f"zuvo-runtime-{os.getuid()}"
+        wait_until(lambda: (fallback / CHANNEL_NAME).exists(), 10, "the channel in the checked fallback")
+        assert oct((fallback).stat().st_mode & 0o7777) == oct(0o700)
+        # Other libraries may keep files there; the lock and the channel are not among them.
+        assert sorted(p.name for p in real.iterdir() if p.name.startswith(IDENTIFIER)) == []
+        windows_before = client_windows(app.display)
+        since = len(stub.reports)
+        run = app.start(f"{SCHEME}://open?path=/trips", env_extra=env)
+        assert run.wait(30) == 0, run.stderr_text()
+        stub.wait_for_report("/trips", since=since)
+        assert client_windows(app.display) == windows_before
+    finally:
+        app.stop_all()
+        shutil.rmtree(root, ignore_errors=True)

@@ -4,7 +4,7 @@
 
 #include "framework/win32/wide_text.h"
 #include "framework/win32/win32_os.h"
-#include "src/app/instance_probe_windows.h"
+#include "src/app/instance_names.h"
 #include "src/config/identity.h"
 #include "test_support.h"
 
@@ -98,6 +98,28 @@ TEST_F(hand_over, the_older_kind_is_split_at_bars_and_other_kinds_are_ignored) {
     EXPECT_EQ(records[1].arguments, (std::vector<std::string>{"quit-host"}));
 }
 
+TEST_F(hand_over, a_kind_wider_than_32_bits_is_not_taken_for_one_of_the_two) {
+    auto host = start_host(L"serve");
+    const HWND window = ::FindWindowW(L"com.zuvojourneys.app-sic", L"com.zuvojourneys.app-siw");
+    ASSERT_NE(window, nullptr);
+    auto send = [window](ULONG_PTR kind, const std::string& bytes) {
+        COPYDATASTRUCT data{kind, static_cast<DWORD>(bytes.size()), const_cast<char*>(bytes.data())};
+        DWORD_PTR answer = 0;
+        EXPECT_NE(::SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 10000,
+                                        &answer),
+                  0);
+        return answer;
+    };
+    // Each would read as 1543 or 1542 once cut to 32 bits.
+    for (const ULONG_PTR kind : {ULONG_PTR{0x100000607}, ULONG_PTR{0xFFFFFFFF00000607}, ULONG_PTR{0x100000606}})
+        EXPECT_EQ(send(kind, std::string("cwd\0/p\0zuvo-desktop://open?path=/x", 34)), 1u) << kind;
+    EXPECT_EQ(send(1543, std::string("\0quit-host", 10)), 1u);
+    EXPECT_EQ(host.wait(10s), 0u);
+    const auto records = read_records(records_);
+    ASSERT_EQ(records.size(), 1u) << "only the last hand-over is of a known kind";
+    EXPECT_EQ(records[0].arguments, (std::vector<std::string>{"quit-host"}));
+}
+
 TEST_F(hand_over, the_message_window_is_never_seen_and_never_activates) {
     auto host = start_host(L"serve");
     const HWND window = ::FindWindowW(L"com.zuvojourneys.app-sic", L"com.zuvojourneys.app-siw");
@@ -158,10 +180,10 @@ TEST_F(hand_over, a_link_opened_through_the_shell_starts_the_program_which_hands
 }
 
 TEST(instance_names, are_the_identifier_with_the_three_suffixes) {
-    const auto names = app::windows_instance_names(config::identifier);
-    EXPECT_EQ(names.mutex, L"com.zuvojourneys.app-sim");
-    EXPECT_EQ(names.window_class, L"com.zuvojourneys.app-sic");
-    EXPECT_EQ(names.window_title, L"com.zuvojourneys.app-siw");
+    const auto names = app::instance_names_for(config::identifier);
+    EXPECT_EQ(names.lock, "com.zuvojourneys.app-sim");
+    EXPECT_EQ(names.window_class, "com.zuvojourneys.app-sic");
+    EXPECT_EQ(names.channel, "com.zuvojourneys.app-siw");
 }
 
 }  // namespace

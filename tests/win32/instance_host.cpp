@@ -12,7 +12,9 @@
 #include <fstream>
 
 #include "framework/win32/wide_text.h"
-#include "src/app/instance_probe_windows.h"
+#include "framework/process_services.h"
+#include "src/app/hand_over_payload.h"
+#include "src/app/instance_names.h"
 #include "src/config/identity.h"
 #include "test_support.h"
 
@@ -29,15 +31,18 @@ void announce_ready() {
 int wmain(int argc, wchar_t** argv) {
     using namespace zuvo;
     const std::wstring mode = argc > 1 ? argv[1] : L"serve";
-    const auto names = app::windows_instance_names(config::identifier);
-    auto lock = fw::win32::instance_lock::try_acquire(names);
+    fw::process_services& process = fw::this_process();
+    const auto names = app::instance_names_for(config::identifier);
+    auto lock = process.lock_instance(names);
     if (!lock || !*lock) return 3;  // another copy runs: not what the test set up
 
     if (mode != L"no-window") {
         // Sent messages are served inside GetMessageW, which returns only for a posted one.
-        auto opened = app::receive_hand_overs(**lock, [](const app::hand_over& handed) {
-            win32_test::append_record({handed.working_folder, "", handed.arguments});
-            if (std::find(handed.arguments.begin(), handed.arguments.end(), "quit-host") != handed.arguments.end())
+        auto opened = process.listen_for_hand_overs(***lock, names, [](const fw::hand_over_message& message) {
+            auto handed = app::decode_hand_over_payload(message.kind, message.payload);
+            if (!handed) return;
+            win32_test::append_record({handed->working_folder, "", handed->arguments});
+            if (std::find(handed->arguments.begin(), handed->arguments.end(), "quit-host") != handed->arguments.end())
                 ::PostQuitMessage(0);
         });
         if (!opened) return 4;
@@ -52,6 +57,6 @@ int wmain(int argc, wchar_t** argv) {
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }
-    (*lock)->release();
+    (**lock)->release();
     return 0;
 }

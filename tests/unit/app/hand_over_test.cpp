@@ -6,10 +6,11 @@
 #include <future>
 
 #include "framework/application.h"
-#include "framework/posix/hand_over_channel.h"
+#include "framework/posix/instance_lock.h"
 #include "framework/testing/headless_platform.h"
 #include "helpers/temp_folder.h"
 #include "src/app/hand_over_payload.h"
+#include "src/app/instance_names.h"
 #include "src/app/instance_probe.h"
 #include "src/app/single_instance_component.h"
 
@@ -55,6 +56,7 @@ TEST(hand_over_payload, decodes_both_kinds_and_ignores_others) {
 struct received {
     std::vector<std::string> arguments;
     std::string cwd;
+    std::string token;
 };
 
 struct running_copy {
@@ -62,19 +64,21 @@ struct running_copy {
     fw::testing::headless_platform* backend = nullptr;
     std::optional<fw::application> app;
     std::vector<received> handed;
-    std::vector<int> exits;
+    const std::vector<int>& exits;
 
-    explicit running_copy(std::filesystem::path folder) : root(std::move(folder)) {
-        auto platform = std::make_unique<fw::testing::headless_platform>(root);
+    explicit running_copy(const std::filesystem::path& folder)
+        : running_copy(folder, std::make_unique<fw::testing::headless_platform>(folder)) {}
+    running_copy(const std::filesystem::path& folder, std::unique_ptr<fw::testing::headless_platform> platform)
+        : root(folder), exits(platform->process_.exits) {
         platform->os_.runtime = root / "run";
         std::filesystem::create_directories(root / "run");
         backend = platform.get();
         fw::app_builder builder;
         builder.add_component(std::make_unique<single_instance_component>(
-            [this](const fw::app_handle&, const std::vector<std::string>& a, const std::string& cwd) {
-                handed.push_back({a, cwd});
-            },
-            std::nullopt, [this](int code) { exits.push_back(code); }));
+            [this](const fw::app_handle&, const std::vector<std::string>& a, const std::string& cwd,
+                   const std::string& token) {
+                handed.push_back({a, cwd, token});
+            }));
         fw::app_config config;
         config.identifier = "com.zuvojourneys.test";
         auto built = builder.build(std::move(config), std::move(platform), {"/first/zuvo-desktop"});
@@ -82,11 +86,13 @@ struct running_copy {
         app.emplace(std::move(*built));
     }
 
-    instance_paths paths() const { return instance_paths_in(root / "run", "com.zuvojourneys.test"); }
+    static fw::instance_names names() { return instance_names_for("com.zuvojourneys.test"); }
+    std::filesystem::path channel() const { return root / "run" / names().channel; }
+    std::filesystem::path lock() const { return root / "run" / names().lock; }
 
     // Sends from another thread while this one serves the UI queue, as the event loop would.
-    result<void> receive(const fw::posix::hand_over_message& message) {
-        auto sent = std::async(std::launch::async, [&] { return fw::posix::send_hand_over(paths().channel, message); });
+    result<void> receive(const fw::hand_over_message& message) {
+        auto sent = std::async(std::launch::async, [&] { return backend->process_.send_hand_over(names(), message); });
         while (sent.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) backend->run_until_idle();
         return sent.get();
     }
@@ -104,7 +110,7 @@ TEST(single_instance, the_running_copy_delivers_each_accepted_hand_over_to_the_c
     EXPECT_EQ(copy.handed[0].arguments, (std::vector<std::string>{"/p", "a|b", "", "zuvo-desktop://x"}));
     EXPECT_EQ(copy.handed[1].cwd, "cwd");
     EXPECT_EQ(copy.handed[1].arguments, (std::vector<std::string>{"a", "b"}));
-    const auto mode = std::filesystem::status(copy.paths().channel).permissions();
+    const auto mode = std::filesystem::status(copy.channel()).permissions();
     EXPECT_EQ(mode & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
@@ -113,13 +119,14 @@ TEST(single_instance, a_second_copy_hands_over_and_exits_with_zero) {
     running_copy first(folder.path());
     // The second copy runs its initialisation on another thread: its send waits for the first
     // copy's UI thread, which this thread serves.
-    std::vector<int> second_exits;
+    fw::testing::headless_process second_process(first.backend->os_);
+    const std::vector<int>& second_exits = second_process.exits;
     auto second = std::async(std::launch::async, [&] {
-        return settle_instance(first.paths(), {"/second/zuvo-desktop", "zuvo-desktop://open?path=/trips"}, nullptr,
-                               [&](int code) { second_exits.push_back(code); });
+        return settle_instance(second_process, running_copy::names(),
+                               {"/second/zuvo-desktop", "zuvo-desktop://open?path=/trips"}, nullptr);
     });
     while (second.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) first.backend->run_until_idle();
-    EXPECT_FALSE(second.get().has_value());
+    EXPECT_FALSE(second.get());
     EXPECT_EQ(second_exits, std::vector<int>{0});
     ASSERT_EQ(first.handed.size(), 1u);
     EXPECT_EQ(first.handed[0].arguments,
@@ -132,10 +139,10 @@ TEST(single_instance, releasing_frees_the_lock_and_removes_the_channel) {
     {
         running_copy first(folder.path());
         first.app->handle().cleanup_before_exit();
-        EXPECT_FALSE(std::filesystem::exists(first.paths().channel));
+        EXPECT_FALSE(std::filesystem::exists(first.channel()));
         running_copy next(folder.path());
         EXPECT_TRUE(next.exits.empty()) << "the next start becomes the running copy";
-        EXPECT_TRUE(std::filesystem::exists(next.paths().channel));
+        EXPECT_TRUE(std::filesystem::exists(next.channel()));
     }
 }
 
@@ -144,11 +151,11 @@ TEST(single_instance, an_undone_clean_up_takes_the_lock_and_the_channel_again) {
     running_copy first(folder.path());
     first.app->handle().cleanup_before_exit();
     first.app->handle().undo_cleanup_before_exit();
-    ASSERT_TRUE(std::filesystem::exists(first.paths().channel));
+    ASSERT_TRUE(std::filesystem::exists(first.channel()));
     ASSERT_TRUE(first.receive({1543, encode_hand_over_payload("/home/u", {"/p", "zuvo-desktop://x"})}).ok());
     ASSERT_EQ(first.handed.size(), 1u);
     // The lock is held again: a next start is a second copy.
-    auto held = fw::posix::instance_lock::try_acquire(first.paths().lock);
+    auto held = fw::posix::instance_lock::try_acquire(first.lock());
     ASSERT_TRUE(held.ok());
     EXPECT_FALSE(held->has_value());
 }
@@ -168,13 +175,78 @@ TEST(single_instance, an_undone_clean_up_leaves_a_copy_that_took_over_alone) {
 
 TEST(single_instance, a_second_copy_gives_up_when_nobody_answers) {
     const zuvo::testing::temp_folder folder;
-    const auto paths = instance_paths_in(folder.path(), "com.zuvojourneys.test");
+    fw::testing::headless_os os(folder.path());
+    os.runtime = folder.path();
+    fw::testing::headless_process process(os);
+    const std::vector<int>& exits = process.exits;
     // Someone holds the lock but never listens: 40 connection attempts, then exit 0.
-    auto held = fw::posix::instance_lock::try_acquire(paths.lock);
+    auto held = fw::posix::instance_lock::try_acquire(folder.path() / running_copy::names().lock);
     ASSERT_TRUE(held.ok() && held->has_value());
-    std::vector<int> exits;
-    EXPECT_FALSE(settle_instance(paths, {"/p"}, nullptr, [&](int code) { exits.push_back(code); }));
+    EXPECT_FALSE(settle_instance(process, running_copy::names(), {"/p"}, nullptr));
     EXPECT_EQ(exits, std::vector<int>{0});
+}
+
+}  // namespace
+}  // namespace zuvo::app
+
+namespace zuvo::app {
+namespace {
+
+TEST(single_instance, a_launch_token_sent_ahead_goes_with_the_next_hand_over_only) {
+    const zuvo::testing::temp_folder folder;
+    running_copy copy(folder.path());
+    const std::string link = encode_hand_over_payload("/w", {"/p", "zuvo-desktop://open?path=/trips"});
+    struct row {
+        std::string token_payload;
+        std::string expected;
+    };
+    const std::vector<row> rows = {
+        {"gio-launch-7-host-zuvo_TIME4242", "gio-launch-7-host-zuvo_TIME4242"},
+        {"", ""},
+        {std::string(max_activation_token_bytes + 1, 'a'), ""},
+        {"line\nbreak", ""},
+        {"not\xff" "utf8", ""},
+    };
+    for (const auto& r : rows) {
+        copy.handed.clear();
+        ASSERT_TRUE(copy.receive({payload_kind_activation_token, r.token_payload}).ok());
+        ASSERT_TRUE(copy.receive({payload_kind_zero_separated, link}).ok());
+        ASSERT_TRUE(copy.receive({payload_kind_zero_separated, link}).ok());
+        ASSERT_EQ(copy.handed.size(), 2u) << "a token alone reaches nothing";
+        EXPECT_EQ(copy.handed[0].token, r.expected) << r.token_payload.size();
+        EXPECT_EQ(copy.handed[1].token, "") << "used once";
+        EXPECT_EQ(copy.handed[0].arguments, (std::vector<std::string>{"/p", "zuvo-desktop://open?path=/trips"}));
+    }
+}
+
+TEST(single_instance, a_second_copy_sends_its_launchers_token_wayland_first) {
+    struct row {
+        const char* startup_id;
+        const char* activation_token;
+        std::string expected;
+    };
+    const std::vector<row> rows = {
+        {"xterm-1_TIME99", nullptr, "xterm-1_TIME99"},
+        {nullptr, "wayland-token", "wayland-token"},
+        {"xterm-1_TIME99", "wayland-token", "wayland-token"},
+        {nullptr, nullptr, ""},
+    };
+    for (const auto& r : rows) {
+        const zuvo::testing::temp_folder folder;
+        running_copy first(folder.path());
+        r.startup_id ? ::setenv("DESKTOP_STARTUP_ID", r.startup_id, 1) : ::unsetenv("DESKTOP_STARTUP_ID");
+        r.activation_token ? ::setenv("XDG_ACTIVATION_TOKEN", r.activation_token, 1) : ::unsetenv("XDG_ACTIVATION_TOKEN");
+        fw::testing::headless_process second_process(first.backend->os_);
+        auto second = std::async(std::launch::async, [&] {
+            return settle_instance(second_process, running_copy::names(), {"/second/zuvo-desktop"}, nullptr);
+        });
+        while (second.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) first.backend->run_until_idle();
+        ::unsetenv("DESKTOP_STARTUP_ID");
+        ::unsetenv("XDG_ACTIVATION_TOKEN");
+        EXPECT_EQ(second_process.exits, std::vector<int>{0});
+        ASSERT_EQ(first.handed.size(), 1u);
+        EXPECT_EQ(first.handed[0].token, r.expected);
+    }
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 launch launch_with_sections(std::map<std::string, nlohmann::json> overrides) {
     auto configuration = config::assemble_configuration();
     EXPECT_TRUE(configuration.ok());
-    launch started{std::move(*configuration), {"/opt/zuvo/zuvo-desktop"}, std::nullopt};
+    launch started{std::move(*configuration), {"/opt/zuvo/zuvo-desktop"}, nullptr};
     for (auto& [name, section] : overrides) started.configuration.sections[name] = std::move(section);
     return started;
 }

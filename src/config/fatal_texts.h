@@ -1,0 +1,20 @@
+#pragma once
+// The words of the fatal ends of the program, each written here once. A reason follows them.
+#include <string>
+#include <string_view>
+
+namespace zuvo::config::fatal {
+
+inline constexpr std::string_view thread_not_created = "unable to create thread with 8MiB stack";
+inline constexpr std::string_view app_not_built = "error while running ZUVO";
+inline constexpr std::string_view setup_failed = "Failed to setup app: ";  // the reason follows directly
+inline constexpr std::string_view origin_not_a_url = "ZUVO_DESKTOP_ORIGIN is a valid URL";
+
+// "<text>: <reason>", the form of all but the set-up failure.
+inline std::string with_reason(std::string_view text, std::string_view reason) {
+    return std::string(text) + ": " + std::string(reason);
+}
+
+inline std::string setup_failure(std::string_view reason) { return std::string(setup_failed) + std::string(reason); }
+
+}  // namespace zuvo::config::fatal
