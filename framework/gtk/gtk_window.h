@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "framework/gtk/connection_warmup.h"
 #include "framework/platform.h"
 
 namespace zuvo::fw::gtk {
@@ -48,8 +49,9 @@ public:
     result<void> evaluate_script(const std::string& script) override;
     result<std::string> url() const override;
 
-    // Applies the creation options, connects the signals and loads the first page.
-    result<void> open(const std::string& icon_png);
+    // Applies the creation options, connects the signals and loads the first page; with
+    // `warm_origin`, the engine first opens its connection to that origin (connection_warmup.h).
+    result<void> open(const std::string& icon_png, const std::string& warm_origin = {});
 
 private:
     void connect_signals();
@@ -93,6 +95,7 @@ private:
     awaited_geometry awaited_;
     guint answer_timeout_ = 0;
     bool destroyed_ = false;
+    connection_warmup warmup_;
 };
 
 }  // namespace zuvo::fw::gtk

@@ -6,16 +6,15 @@
 #include <cstdlib>
 
 #include "build_settings.h"
-#include "src/update/check_for_update.h"
-#include "src/update/download_update.h"
 #include "src/update/install_update.h"
+#include "src/update/update_module.h"
 #include "src/update/updater_component.h"
 
 namespace zuvo::update {
 
 namespace {
 
-std::optional<update_settings> assemble_settings(const fw::app_handle& app) {
+std::optional<update_settings> assemble_settings(const fw::app_handle& app, std::filesystem::path& program_folder) {
     auto* updater = dynamic_cast<updater_component*>(app.find_component("updater"));
     if (!updater) return std::nullopt;
     update_settings settings = updater->section_settings();
@@ -30,6 +29,7 @@ std::optional<update_settings> assemble_settings(const fw::app_handle& app) {
     if (settings.endpoints.empty()) return std::nullopt;
     auto program = app.os().current_executable();
     if (!program || !program->has_parent_path()) return std::nullopt;
+    program_folder = program->parent_path();
     return settings;
 }
 
@@ -52,14 +52,10 @@ install_environment environment_of(const fw::app_handle& app) {
 }  // namespace
 
 void update_task(fw::app_handle app) {
-    auto settings = assemble_settings(app);
+    std::filesystem::path program_folder;
+    auto settings = assemble_settings(app, program_folder);
     if (!settings) return;
-    auto offer = check_for_update(*settings);
-    if (!offer || !*offer) return;
-    auto package = download_update(**offer);
-    if (!package) return;
-    // Returns only when the installer could not be started; the failure is dropped.
-    (void)install_update(**offer, *package, environment_of(app));
+    (void)run_update_module(program_folder, *settings, environment_of(app));
 }
 
 }  // namespace zuvo::update
