@@ -47,6 +47,9 @@ struct app_config {
     std::string drag_region_attribute;
     // PEM certificate the web engine also trusts for loopback hosts (test builds only).
     std::string extra_trusted_certificate;
+    // The origin the first page reaches first ("https://host[:port]"); the web engine opens its
+    // connection to it while the window's page process starts. Empty for none.
+    std::string warm_origin;
 };
 
 }  // namespace zuvo::fw

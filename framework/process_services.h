@@ -67,9 +67,9 @@ public:
     // Starts the program again with `arguments` in place of this process (or as a new one, then
     // ends this one); returns only when that failed.
     virtual result<void> restart(const std::vector<std::string>& arguments) = 0;
-    // The address of `entry` in the shell module `module_file` beside the program; an empty name
-    // means the program's own file.
-    virtual result<void*> load_shell_entry(const std::string& module_file, const std::string& entry) = 0;
+    // The address of `entry` in the module `module_file` beside the program (the shell module, the
+    // update module); an empty name means the program's own file. A loaded module stays loaded.
+    virtual result<void*> load_module_entry(const std::string& module_file, const std::string& entry) = 0;
 
     // The lock when no other copy holds it; nothing when one does; an error when it cannot be had.
     virtual result<std::optional<std::unique_ptr<instance_lock>>> lock_instance(const instance_names& names) = 0;

@@ -1,15 +1,21 @@
 """What the start-up, memory and hand-over benchmarks share.
 
 A benchmark session is a private X screen (Xvfb + openbox), the planner stub
-on the build's planner port, and a private home with its own session bus for
-each program measured, all from the end-to-end harness. The stub here also
-stamps every request and every page report with its arrival time on
-time.monotonic() (CLOCK_MONOTONIC, the clock the minimal web view prints), so
-marks in a program's timeline can be read without changing the program.
+on the build's planner port, the update host on the port after the next one
+(answering every check with a release that is not newer), and a private home
+with its own session bus for each program measured, all from the end-to-end
+harness. The stub and the update host stamp every request and every page report
+with its arrival time on time.monotonic() (CLOCK_MONOTONIC, the clock the
+minimal web view prints), so marks in a program's timeline can be read without
+changing the program.
+
+Build folders may be given relative to the current folder (the repository's
+root, as the README runs them).
 """
 
 import argparse
 import contextlib
+import json
 import re
 import statistics
 import subprocess
@@ -27,8 +33,11 @@ from harness.program import ProgramLauncher  # noqa: E402
 from harness.waiting import wait_until  # noqa: E402
 from harness.x_display import VirtualDisplay  # noqa: E402
 from planner_stub import PlannerStub  # noqa: E402
+from update_host import UpdateHost, json_answer  # noqa: E402
 
 MINIMAL_IN_BUILD = Path("bench/minimal-webview/minimal_webview")
+FAIR_IN_BUILD = Path("bench/minimal-webview/fair_webview")
+CURRENT_VERSION = "2.9.0"
 LOAD_FINISHED_LINE = re.compile(r"^load-finished (\d+\.\d+)$", re.MULTILINE)
 MARK_TIMEOUT_S = 60
 
@@ -36,10 +45,11 @@ MARK_TIMEOUT_S = 60
 class BuildTree:
     """A loopback build configured with -DZUVO_BENCH=ON: its programs, planner port and certificate."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, program_only=False):
         self.folder = Path(folder).resolve()
         self.program = self.folder / "zuvo-desktop"
         self.minimal = self.folder / MINIMAL_IN_BUILD
+        self.fair = self.folder / FAIR_IN_BUILD
         self.cert = self.folder / "keys" / "cert.pem"
         self.cert_key = self.folder / "keys" / "key.pem"
         cache = (self.folder / "CMakeCache.txt").read_text(encoding="utf-8")
@@ -48,9 +58,19 @@ class BuildTree:
         if origin is None:
             sys.exit(f"{self.folder} is not a loopback build; configure it with tools/configure-loopback-build.sh")
         self.origin_port = int(origin.group(1))
-        for needed in (self.program, self.minimal, self.cert, self.cert_key):
+        self.origin = f"https://localhost:{self.origin_port}"
+        self.update_port = self.origin_port + 2
+        needs = (self.program, self.cert) if program_only else (self.program, self.minimal, self.fair, self.cert,
+                                                                self.cert_key)
+        for needed in needs:
             if not needed.exists():
-                sys.exit(f"{needed} is missing; build the targets zuvo-desktop and minimal_webview")
+                sys.exit(f"{needed} is missing; build the targets zuvo-desktop, minimal_webview and fair_webview")
+
+    def check_reference(self, other):
+        """`other` (a build of another commit) must serve the same stub: same port, same certificate."""
+        if other.origin_port != self.origin_port or other.cert.read_bytes() != self.cert.read_bytes():
+            sys.exit(f"{other.folder} must use planner port {self.origin_port} and the keys of {self.folder}: "
+                     f"copy {self.folder / 'keys'} into it before configuring it with the same ZUVO_LOOPBACK_PORT")
 
 
 class TimedStub(PlannerStub):
@@ -100,18 +120,41 @@ class TimedStub(PlannerStub):
         return found
 
 
-class Session:
-    """Screen, stub and one launcher per measured program; use as a context manager."""
+class TimedUpdateHost(UpdateHost):
+    """The update host, with `request_times` beside `requests`."""
 
-    def __init__(self, build):
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.request_times = []
+
+    def _record(self, request):
+        arrived = time.monotonic()
+        with self._changed:
+            self.request_times.append(arrived)
+        super()._record(request)
+
+
+class Session:
+    """Screen, stub, update host and one launcher per measured program; use as a context manager.
+
+    `cpus` (e.g. "0,1") pins every measured program, and the helpers it starts, to those CPUs.
+    """
+
+    def __init__(self, build, cpus=None):
         self.build = build
+        self.cpus = cpus
         self._stack = contextlib.ExitStack()
         self.display = None
         self.stub = None
+        self.update_host = None
 
     def __enter__(self):
         self.display = self._stack.enter_context(VirtualDisplay(1920, 1080)).name
         self.stub = self._stack.enter_context(TimedStub(self.build.origin_port, self.build.cert, self.build.cert_key))
+        self.update_host = self._stack.enter_context(
+            TimedUpdateHost(self.build.update_port, self.build.cert, self.build.cert_key))
+        # A live check that finds no newer release: the update task runs to its end at every start.
+        self.update_host.serve_manifest(json_answer(json.dumps({"version": CURRENT_VERSION, "platforms": {}})))
         self._root = Path(self._stack.enter_context(tempfile.TemporaryDirectory(prefix="zuvo-bench-")))
         return self
 
@@ -127,9 +170,17 @@ class Session:
         launcher.env()  # starts the session bus now, outside any timed span
         return launcher
 
+    def start(self, launcher, *args):
+        """Starts `launcher`'s program (pinned with taskset when the session has `cpus`)."""
+        if self.cpus is None:
+            return launcher.start(*args)
+        # taskset execs the program, so the pid is the program's own.
+        return launcher.start("-c", self.cpus, launcher.program, *args, program="taskset")
 
-def start_zuvo_until_planner_page(session, launcher):
-    """Starts ZUVO in `launcher`'s home; (running program, marks in s after the start).
+
+def start_until_planner_page(session, launcher, *args):
+    """Starts ZUVO, or the fair baseline (with its arguments), in `launcher`'s home; (running
+    program, marks in s after the start).
 
     Marks: "manifest" the start-up page's GET /manifest.webmanifest, "dashboard" the
     GET /dashboard, "report" the dashboard page's report that it loaded.
@@ -137,7 +188,7 @@ def start_zuvo_until_planner_page(session, launcher):
     stub = session.stub
     since_request, since_report = len(stub.requests), len(stub.reports)
     started = time.monotonic()
-    run = launcher.start()
+    run = session.start(launcher, *args)
     marks = {
         "manifest": stub.request_time("/manifest.webmanifest", since_request) - started,
         "dashboard": stub.request_time("/dashboard", since_request) - started,
@@ -146,10 +197,28 @@ def start_zuvo_until_planner_page(session, launcher):
     return run, marks
 
 
-def start_minimal_until_loaded(launcher, *args):
+def start_zuvo_until_planner_page(session, launcher):
+    """ZUVO's marks (see start_until_planner_page), and "update" the arrival of its update check."""
+    host = session.update_host
+    since_check = len(host.requests)
+    started = time.monotonic()
+    run, marks = start_until_planner_page(session, launcher)
+    with host._changed:
+        arrived = host._changed.wait_for(lambda: len(host.requests) > since_check, MARK_TIMEOUT_S)
+        if not arrived:
+            raise TimeoutError("ZUVO sent no update check")
+        marks["update"] = host.request_times[since_check] - started
+    return run, marks
+
+
+def fair_arguments(build):
+    return ("--origin", build.origin, "--trust-cert", str(build.cert))
+
+
+def start_minimal_until_loaded(session, launcher, *args):
     """Starts the minimal web view; (running program, s from start to its load finished)."""
     started = time.monotonic()
-    run = launcher.start(*args)
+    run = session.start(launcher, *args)
 
     def printed():
         found = LOAD_FINISHED_LINE.search(run.stdout_text())
@@ -166,7 +235,20 @@ def common_arguments(description, default_runs):
     parser.add_argument("--build", required=True, help="loopback build tree configured with -DZUVO_BENCH=ON")
     parser.add_argument("--runs", type=int, default=default_runs, help="measured runs of each program")
     parser.add_argument("--warmup", type=int, default=1, help="unmeasured runs of each program first")
+    parser.add_argument("--cpus", help="pin the programs to these CPUs with taskset, e.g. 0,1")
+    parser.add_argument("--reference", help="a second loopback build (e.g. of main) measured alternately "
+                                            "as 'ZUVO (reference)'; same planner port and keys")
     return parser
+
+
+def builds_of(args):
+    """(build, reference build or None) from the common arguments."""
+    build = BuildTree(args.build)
+    reference = None
+    if args.reference:
+        reference = BuildTree(args.reference, program_only=True)
+        build.check_reference(reference)
+    return build, reference
 
 
 def summary(values):
@@ -177,17 +259,18 @@ def summary(values):
     return statistics.median(values), low, high
 
 
-def print_row(label, values, scale, unit, baseline=None):
-    """One line: median (p25-p75) and, with a baseline median, the ratio of the medians."""
+def print_row(label, values, scale, unit, *baselines):
+    """One line: median (p25-p75) and, for each baseline median given, the ratio of the medians."""
     median, low, high = summary(values)
-    line = f"  {label:<58} {median * scale:10.1f} {unit}  ({low * scale:.1f}-{high * scale:.1f})"
-    if baseline is not None:
-        line += f"   x{median / baseline:6.2f}"
+    line = f"  {label:<62} {median * scale:8.1f} {unit}  ({low * scale:.1f}-{high * scale:.1f})"
+    for baseline in baselines:
+        line += f"   x{median / baseline:5.2f}"
     print(line, flush=True)
     return median
 
 
-def machine_line():
+def machine_line(cpus=None):
     cores = subprocess.run(["nproc"], capture_output=True, text=True).stdout.strip()
     load = Path("/proc/loadavg").read_text().split()[:3]
-    return f"{time.strftime('%Y-%m-%d')}, {cores} cores, load average {' '.join(load)}"
+    pinned = f", programs pinned to CPUs {cpus}" if cpus else ""
+    return f"{time.strftime('%Y-%m-%d')}, {cores} cores{pinned}, load average {' '.join(load)}"

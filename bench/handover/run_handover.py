@@ -15,7 +15,11 @@ driver starts the process:
 Each second start waits for the completion page's report before the next
 start, so the runs do not overlap.
 
-  /usr/bin/python3 bench/handover/run_handover.py --build /work/build-bench [--runs 30]
+  /usr/bin/python3 bench/handover/run_handover.py --build build-bench [--runs 30] [--cpus 0,1]
+      [--reference ../perf-main-ref/build-bench]
+
+With --reference, a running copy of each build is measured in its own home, the
+two builds' second starts alternating; with --cpus every program is pinned.
 """
 
 import subprocess
@@ -25,7 +29,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "driver"))
 
-from session import (BuildTree, Session, common_arguments, machine_line, print_row,  # noqa: E402
+from session import (Session, builds_of, common_arguments, machine_line, print_row,  # noqa: E402
                      start_zuvo_until_planner_page)
 
 COMPLETION_LINK = "zuvo-desktop://auth?token=T&state=S"
@@ -33,8 +37,10 @@ COMPLETION_PATH = "/desktop/complete"
 EXIT_TIMEOUT_S = 30
 
 
-def time_until_exit(command, env, cwd):
+def time_until_exit(command, env, cwd, cpus=None):
     """(s from start to exit, exit code) of one process started like the harness starts programs."""
+    if cpus:
+        command = ["taskset", "-c", cpus, *command]
     started = time.monotonic()
     process = subprocess.Popen(command, env=env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL, start_new_session=True)
@@ -44,37 +50,55 @@ def time_until_exit(command, env, cwd):
 
 def main():
     args = common_arguments(__doc__.splitlines()[0], default_runs=30).parse_args()
-    build = BuildTree(args.build)
-    trivial_s, exit_s, navigated_s, reported_s = [], [], [], []
-    with Session(build) as session:
+    build, reference = builds_of(args)
+    programs = {"zuvo": build.program}
+    if reference:
+        programs["reference"] = reference.program
+    trivial_s = []
+    figures = {name: {"exit": [], "navigated": [], "reported": []} for name in programs}
+    with Session(build, args.cpus) as session:
         stub = session.stub
-        zuvo = session.launcher("zuvo", build.program)
-        running, _ = start_zuvo_until_planner_page(session, zuvo)
-        env, cwd = zuvo.env(), zuvo.home.root
+        copies = {}
+        for name, program in programs.items():
+            launcher = session.launcher(name, program)
+            running, _ = start_zuvo_until_planner_page(session, launcher)
+            copies[name] = (launcher, running)
         for run_number in range(args.warmup + args.runs):
-            trivial, code, _ = time_until_exit(["/bin/true"], env, cwd)
+            env, cwd = copies["zuvo"][0].env(), copies["zuvo"][0].home.root
+            trivial, code, _ = time_until_exit(["/bin/true"], env, cwd, args.cpus)
             if code != 0:
                 sys.exit(f"/bin/true ended with {code}")
-            since_request, since_report = len(stub.requests), len(stub.reports)
-            handed, code, started = time_until_exit([str(build.program), COMPLETION_LINK], env, cwd)
-            if code != 0:
-                sys.exit(f"the second start ended with {code}")
-            navigated = stub.request_time(COMPLETION_PATH, since_request) - started
-            reported = stub.report_time(COMPLETION_PATH, since_report) - started
+            for name, program in programs.items():
+                launcher = copies[name][0]
+                since_request, since_report = len(stub.requests), len(stub.reports)
+                handed, code, started = time_until_exit([str(program), COMPLETION_LINK], launcher.env(),
+                                                        launcher.home.root, args.cpus)
+                if code != 0:
+                    sys.exit(f"the second start ended with {code}")
+                navigated = stub.request_time(COMPLETION_PATH, since_request) - started
+                reported = stub.report_time(COMPLETION_PATH, since_report) - started
+                if run_number >= args.warmup:
+                    figures[name]["exit"].append(handed)
+                    figures[name]["navigated"].append(navigated)
+                    figures[name]["reported"].append(reported)
             if run_number >= args.warmup:
                 trivial_s.append(trivial)
-                exit_s.append(handed)
-                navigated_s.append(navigated)
-                reported_s.append(reported)
-        if not running.running():
-            sys.exit("the running copy ended during the benchmark")
+        for name, (_, running) in copies.items():
+            if not running.running():
+                sys.exit(f"the running copy ({name}) ended during the benchmark")
 
-    print(f"hand-over: {args.runs} second starts and {args.runs} runs of /bin/true, alternating ({machine_line()})")
+    print(f"hand-over: {args.runs} rounds of /bin/true and each build's second start, alternating "
+          f"({machine_line(args.cpus)})")
     print("  medians in ms from process start (p25-p75); x = ratio to /bin/true's median")
     baseline = print_row("/bin/true: start to exit (baseline)", trivial_s, 1e3, "ms")
-    print_row("second start: start to exit (hand-over answered)", exit_s, 1e3, "ms", baseline)
-    print_row("running window: GET /desktop/complete", navigated_s, 1e3, "ms", baseline)
-    print_row("extra: completion page loaded and reported", reported_s, 1e3, "ms", baseline)
+    for name, title in (("zuvo", "ZUVO"), ("reference", "ZUVO (reference)")):
+        if name not in figures:
+            continue
+        print_row(f"{title}: second start, start to exit (answered)", figures[name]["exit"], 1e3, "ms", baseline)
+        print_row(f"{title}: running window sends GET /desktop/complete", figures[name]["navigated"], 1e3, "ms",
+                  baseline)
+        print_row(f"{title}: extra: completion page loaded and reported", figures[name]["reported"], 1e3, "ms",
+                  baseline)
 
 
 if __name__ == "__main__":

@@ -1,16 +1,22 @@
 #!/usr/bin/python3
-"""Peak resident memory of ZUVO Desktop after its first planner page loaded, against the minimal
-GTK + WebKitGTK program after its page loaded, measured alternately.
+"""Memory of ZUVO Desktop after its first planner page loaded, against the minimal and the fair
+GTK + WebKitGTK programs after their pages loaded, measured alternately.
 
-The figure is VmHWM from /proc/PID/status of the program's own process (the one
-the driver started), read 1 s (SETTLE_S) after the mark: for ZUVO the /dashboard
-page's report reaching the planner stub, for the minimal program (started with
---hold so that it stays open) its load-finished line. As extra information, the
-same is summed over the program and its WebKit helper processes
-(WebKitWebProcess, WebKitNetworkProcess); each helper's own peak is added, and
-the peaks need not have been simultaneous.
+Every figure is read 1 s (SETTLE_S) after the mark: for ZUVO and the fair web view
+the /dashboard page's report reaching the planner stub, for the minimal web view
+(started with --hold so that it stays open) its load-finished line. Per process:
+  - peak: VmHWM from /proc/PID/status (the most it was ever resident);
+  - private: Private_Clean + Private_Dirty from /proc/PID/smaps_rollup, the pages
+    only this process maps (its heap and stacks, and the pages of files, libraries
+    included, that no other process has mapped);
+  - anonymous and file-backed: RssAnon and RssFile from /proc/PID/status now.
+Rows are given for the program's own process (the UI process) and, summed, for it
+and its WebKit helper processes (WebKitWebProcess, WebKitNetworkProcess). In the
+sums a library page shared by several processes counts once per process, and the
+peaks need not have been simultaneous.
 
-  /usr/bin/python3 bench/memory/run_memory.py --build /work/build-bench [--runs 15]
+  /usr/bin/python3 bench/memory/run_memory.py --build build-bench [--runs 15] [--cpus 0,1]
+      [--reference ../perf-main-ref/build-bench]
 """
 
 import os
@@ -20,19 +26,34 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "driver"))
 
-from session import (BuildTree, Session, common_arguments, machine_line, print_row,  # noqa: E402
-                     start_minimal_until_loaded, start_zuvo_until_planner_page)
+from session import (Session, builds_of, common_arguments, fair_arguments, machine_line,  # noqa: E402
+                     print_row, start_minimal_until_loaded, start_until_planner_page,
+                     start_zuvo_until_planner_page)
 
 SETTLE_S = 1.0
 KIB = 1024
+FIGURES = (("peak", "peak (VmHWM)"), ("private", "private (Private_Clean + Private_Dirty)"),
+           ("anonymous", "anonymous (RssAnon)"), ("file", "file-backed (RssFile)"))
 
 
-def peak_resident_kib(pid):
-    """VmHWM of one process in KiB."""
+def status_kib(pid, field):
     for line in Path(f"/proc/{pid}/status").read_text().splitlines():
-        if line.startswith("VmHWM:"):
+        if line.startswith(field + ":"):
             return int(line.split()[1])
-    raise RuntimeError(f"no VmHWM for process {pid}")
+    raise RuntimeError(f"no {field} for process {pid}")
+
+
+def private_kib(pid):
+    total = 0
+    for line in Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines():
+        if line.startswith(("Private_Clean:", "Private_Dirty:")):
+            total += int(line.split()[1])
+    return total
+
+
+def figures(pid):
+    return {"peak": status_kib(pid, "VmHWM"), "private": private_kib(pid),
+            "anonymous": status_kib(pid, "RssAnon"), "file": status_kib(pid, "RssFile")}
 
 
 def descendants(pid):
@@ -60,48 +81,58 @@ def descendants(pid):
 
 
 def read_memory(pid):
-    """(own VmHWM, VmHWM summed with the WebKit helpers, helper names) in KiB."""
-    own = peak_resident_kib(pid)
+    """(own figures, figures summed with the WebKit helpers, helper program names), in KiB."""
+    own = figures(pid)
     helpers = [child for child, name in descendants(pid).items() if name.startswith("WebKit")]
-    return own, own + sum(peak_resident_kib(child) for child in helpers), sorted(map(program_name, helpers))
-
-
-def program_name(pid):
-    """The file name of the program a process runs (the command name is cut at 15 characters)."""
-    return Path(os.readlink(f"/proc/{pid}/exe")).name
+    summed = dict(own)
+    for child in helpers:
+        for name, value in figures(child).items():
+            summed[name] += value
+    return own, summed, sorted(Path(os.readlink(f"/proc/{child}/exe")).name for child in helpers)
 
 
 def main():
     args = common_arguments(__doc__.splitlines()[0], default_runs=15).parse_args()
-    build = BuildTree(args.build)
-    readings = {"minimal": ([], []), "zuvo": ([], [])}
+    build, reference = builds_of(args)
+    names = ["minimal", "fair", "zuvo"] + (["reference"] if reference else [])
+    titles = {"minimal": "minimal web view", "fair": "fair web view", "zuvo": "ZUVO", "reference": "ZUVO (reference)"}
+    readings = {name: {"own": {f: [] for f, _ in FIGURES}, "sum": {f: [] for f, _ in FIGURES}} for name in names}
     helper_names = {}
-    with Session(build) as session:
+    with Session(build, args.cpus) as session:
         launchers = {"minimal": session.launcher("minimal", build.minimal),
+                     "fair": session.launcher("fair", build.fair),
                      "zuvo": session.launcher("zuvo", build.program)}
+        if reference:
+            launchers["reference"] = session.launcher("reference", reference.program)
         for run_number in range(args.warmup + args.runs):
-            for name, launcher in launchers.items():
+            for name in names:
+                launcher = launchers[name]
                 if name == "minimal":
-                    run, _ = start_minimal_until_loaded(launcher, "--hold")
+                    run, _ = start_minimal_until_loaded(session, launcher, "--hold")
+                elif name == "fair":
+                    run, _ = start_until_planner_page(session, launcher, *fair_arguments(build))
                 else:
                     run, _ = start_zuvo_until_planner_page(session, launcher)
                 time.sleep(SETTLE_S)
-                own, with_helpers, helper_names[name] = read_memory(run.pid)
+                own, summed, helper_names[name] = read_memory(run.pid)
                 run.terminate()
                 if run_number >= args.warmup:
-                    readings[name][0].append(own)
-                    readings[name][1].append(with_helpers)
+                    for figure, _ in FIGURES:
+                        readings[name]["own"][figure].append(own[figure])
+                        readings[name]["sum"][figure].append(summed[figure])
 
-    print(f"memory: {args.runs} runs of each program, alternating ({machine_line()})")
-    print(f"  VmHWM medians in MiB, read {SETTLE_S:.1f} s after the page loaded (p25-p75);"
-          " x = ratio to the minimal web view's median")
+    print(f"memory: {args.runs} rounds, the programs alternating ({machine_line(args.cpus)})")
+    print(f"  medians in MiB, read {SETTLE_S:.1f} s after the page loaded (p25-p75);"
+          " x = ratio to the minimal web view's median, then to the fair web view's")
     scale = 1 / KIB
-    baseline = print_row("minimal web view, own process (baseline)", readings["minimal"][0], scale, "MiB")
-    print_row("ZUVO, own process", readings["zuvo"][0], scale, "MiB", baseline)
-    print("  extra: own process + WebKit helpers (ZUVO: " + ", ".join(helper_names["zuvo"]) +
-          "; minimal: " + ", ".join(helper_names["minimal"]) + ")")
-    baseline = print_row("minimal web view, with helpers (baseline)", readings["minimal"][1], scale, "MiB")
-    print_row("ZUVO, with helpers", readings["zuvo"][1], scale, "MiB", baseline)
+    for scope, heading in (("own", "the program's own (UI) process"),
+                           ("sum", "summed with its WebKit helpers (" + ", ".join(helper_names["zuvo"]) + ")")):
+        print(f"  {heading}:")
+        for figure, label in FIGURES:
+            floor = print_row(f"{titles['minimal']}: {label}", readings["minimal"][scope][figure], scale, "MiB")
+            fair = print_row(f"{titles['fair']}: {label}", readings["fair"][scope][figure], scale, "MiB", floor)
+            for name in names[2:]:
+                print_row(f"{titles[name]}: {label}", readings[name][scope][figure], scale, "MiB", floor, fair)
 
 
 if __name__ == "__main__":

@@ -114,7 +114,7 @@ result<std::unique_ptr<window>> gtk_platform::create_window(const window_options
     if (!context) return context.failure();
     set_program_identity(config.identifier);
     auto made = std::make_unique<gtk_window>(options, host, *context);
-    if (auto opened = made->open(config.default_icon_png); !opened) return opened.failure();
+    if (auto opened = made->open(config.default_icon_png, config.warm_origin); !opened) return opened.failure();
     return std::unique_ptr<window>(std::move(made));
 }
 

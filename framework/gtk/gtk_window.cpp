@@ -36,7 +36,7 @@ gtk_window::~gtk_window() {
     }
 }
 
-result<void> gtk_window::open(const std::string& icon_png) {
+result<void> gtk_window::open(const std::string& icon_png, const std::string& warm_origin) {
     content_ = webkit_user_content_manager_new();
     if (!install_command_channel(content_)) return fail("cannot register the command channel");
     for (const auto& source : top_frame_scripts(options_)) {
@@ -67,6 +67,12 @@ result<void> gtk_window::open(const std::string& icon_png) {
         hints.min_height = static_cast<int>(std::lround(options_.min_inner_size.height));
         gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
     }
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    connect_signals();
+    // The engine starts its page process now and works on it while the icon is decoded and the
+    // window is mapped.
+    warmup_.start(view_, warm_origin);
+    webkit_web_view_load_uri(view_, options_.url.c_str());
     if (!icon_png.empty()) {
         GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
         if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(icon_png.data()), icon_png.size(), nullptr) &&
@@ -75,10 +81,7 @@ result<void> gtk_window::open(const std::string& icon_png) {
         }
         g_object_unref(loader);
     }
-    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
-    connect_signals();
     gtk_widget_show_all(window_);
-    webkit_web_view_load_uri(view_, options_.url.c_str());
     return {};
 }
 
@@ -208,7 +211,14 @@ gboolean gtk_window::on_focus_out_cb(GtkWidget*, GdkEvent*, gpointer self) {
 
 gboolean gtk_window::on_decide_policy_cb(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                          gpointer self) {
-    return decide_policy(static_cast<gtk_window*>(self)->options_, decision, type);
+    auto* w = static_cast<gtk_window*>(self);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        if (w->warmup_.refuse_own(uri ? uri : "", decision)) return TRUE;
+    }
+    return decide_policy(w->options_, decision, type);
 }
 
 gboolean gtk_window::on_load_failed_cb(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "framework/gtk/connection_warmup.h"
 #include "framework/gtk/web_process_recovery.h"
 #include "framework/platform.h"
 
@@ -51,8 +52,9 @@ public:
     result<void> evaluate_script(const std::string& script) override;
     result<std::string> url() const override;
 
-    // Applies the creation options, connects the signals and loads the first page.
-    result<void> open(const std::string& icon_png);
+    // Applies the creation options, connects the signals and loads the first page; with
+    // `warm_origin`, the engine first opens its connection to that origin (connection_warmup.h).
+    result<void> open(const std::string& icon_png, const std::string& warm_origin = {});
 
 private:
     void connect_signals();
@@ -100,6 +102,7 @@ private:
     guint answer_timeout_ = 0;
     bool destroyed_ = false;
     web_process_recovery recovery_;
+    connection_warmup warmup_;
 };
 
 }  // namespace zuvo::fw::gtk

@@ -98,7 +98,7 @@ result<void> posix_process::restart(const std::vector<std::string>& arguments) {
     return fail(std::string("cannot start the program again: ") + std::strerror(errno));
 }
 
-result<void*> posix_process::load_shell_entry(const std::string& module_file, const std::string& entry) {
+result<void*> posix_process::load_module_entry(const std::string& module_file, const std::string& entry) {
     auto program = program_path();
     const std::filesystem::path module = program ? program->parent_path() / module_file : std::filesystem::path(module_file);
     void* handle = ::dlopen(module_file.empty() ? nullptr : module.c_str(), RTLD_NOW | RTLD_LOCAL);

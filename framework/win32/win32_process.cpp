@@ -80,7 +80,7 @@ result<void> win32_process::restart(const std::vector<std::string>&) {
     return {};
 }
 
-result<void*> win32_process::load_shell_entry(const std::string& module_file, const std::string& entry) {
+result<void*> win32_process::load_module_entry(const std::string& module_file, const std::string& entry) {
     HMODULE module = nullptr;
     if (module_file.empty()) {
         module = ::GetModuleHandleW(nullptr);

@@ -35,7 +35,7 @@ void run(fw::process_services& process) {
     started.lock = app::settle_instance(process, app::instance_names_for(started.configuration.identifier),
                                         started.arguments, nullptr);
 
-    auto entry = process.load_shell_entry(shell_module_file, shell_entry_symbol);
+    auto entry = process.load_module_entry(shell_module_file, shell_entry_symbol);
     if (!entry)
         fw::fail_fast(config::fatal::with_reason(config::fatal::app_not_built, "cannot load the shell: " + entry.message()));
     reinterpret_cast<void (*)(launch&)>(*entry)(started);

@@ -16,6 +16,7 @@
 #include "src/lib/setup.h"
 #include "src/navigation/deep_link_component.h"
 #include "src/navigation/opener_component.h"
+#include "src/navigation/planner_origin.h"
 #include "src/state/window_state_component.h"
 #include "src/update/updater_component.h"
 
@@ -33,6 +34,7 @@ fw::app_config framework_config(const config::configuration& configuration, cons
     made.web_data_folder = config::local_data_folder(os);
     made.drag_region_attribute = config::drag_region_attribute;
     made.extra_trusted_certificate = build::test_trust_cert;
+    made.warm_origin = std::string(navigation::planner_origin_text());
     return made;
 }
 

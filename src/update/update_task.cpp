@@ -1,15 +1,12 @@
 #include "src/update/update_task.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 
 #include "build_settings.h"
-#include "src/update/check_for_update.h"
-#include "src/update/download_update.h"
 #include "src/update/install_update.h"
 #include "src/update/program_settings.h"
+#include "src/update/update_module.h"
 #include "src/update/updater_component.h"
 
 namespace zuvo::update {
@@ -38,26 +35,14 @@ install_environment environment_of(const fw::app_handle& app) {
     environment.pre_exit = [app] { app.cleanup_before_exit(); };
     environment.undo_pre_exit = [app] { app.undo_cleanup_before_exit(); };
     // The installer runs now: end at once, with no exit event (the window state is not saved).
-    environment.exit_process = [](int code) {
-        std::fflush(nullptr);
-        ::_exit(code);
-    };
+    environment.exit_process = [app](int code) { app.process().end_process(code); };
     return environment;
 }
-
-}  // namespace
-
-namespace {
 
 void attempt_update(const fw::app_handle& app) {
     auto settings = assemble_settings(app);
     if (!settings) return;
-    auto offer = check_for_update(*settings);
-    if (!offer || !*offer) return;
-    auto package = download_update(**offer);
-    if (!package) return;
-    // Returns only when the installer could not be started; the failure is dropped.
-    (void)install_update(**offer, *package, environment_of(app));
+    (void)run_update_module(app.process(), *settings, environment_of(app));
 }
 
 }  // namespace
