@@ -2,13 +2,9 @@
 // Workarounds for GTK 3, WebKitGTK 4.1 and X11 window-manager behaviour, each with its reason.
 #include <gtk/gtk.h>
 
-#include <optional>
-
 namespace zuvo::fw::gtk {
 
 void send_pending_geometry(GtkWidget* window);
-std::optional<GdkRectangle> x11_frame(GtkWidget* widget);
-bool frame_fills_monitor(GtkWidget* widget, bool whole_monitor);
 gboolean super_as_meta_cb(GtkWidget*, GdkEventKey* event, gpointer);
 
 }  // namespace zuvo::fw::gtk

@@ -72,7 +72,9 @@ def wait_placement(run, window, expected):
 
 
 def wait_maximised(run, window):
-    return wait_geometry(run, window, lambda g, states: MAXIMISED <= states, "a maximised window")
+    # The state can be set a moment before the frame has moved into the monitor's corner.
+    return wait_geometry(run, window, lambda g, states: MAXIMISED <= states and (g.x, g.y) == (0, 0),
+                         "a maximised window")
 
 
 def start_window(app):
