@@ -3,6 +3,8 @@
 #include <X11/Xatom.h>
 #include <gdk/gdkx.h>
 
+#include "framework/gtk/session_end.h"
+
 namespace zuvo::fw::gtk {
 
 namespace {
@@ -39,7 +41,7 @@ frame_extents read_frame_extents(Display* xdisplay, Window client) {
 // area and the published extents are.
 std::optional<GdkRectangle> x11_visible_frame(GtkWidget* widget) {
     GdkWindow* window = gtk_widget_get_window(widget);
-    if (!window || !GDK_IS_X11_WINDOW(window)) return std::nullopt;
+    if (!window || !GDK_IS_X11_WINDOW(window) || display_connection_lost()) return std::nullopt;
     GdkDisplay* display = gdk_window_get_display(window);
     Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
     const Window client = GDK_WINDOW_XID(window);
@@ -55,6 +57,8 @@ std::optional<GdkRectangle> x11_visible_frame(GtkWidget* widget) {
                         static_cast<int>(width + extents.left + extents.right),
                         static_cast<int>(height + extents.top + extents.bottom)};
 }
+
+bool window_positions_observable(GtkWidget* widget) { return GDK_IS_X11_DISPLAY(gtk_widget_get_display(widget)); }
 
 bool frame_fills_monitor(GtkWidget* widget, bool whole_monitor) {
     auto frame = x11_visible_frame(widget);

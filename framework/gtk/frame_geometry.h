@@ -11,6 +11,10 @@ namespace zuvo::fw::gtk {
 // gtk_window_move places. No value off X11 or before the window is realised.
 std::optional<GdkRectangle> x11_visible_frame(GtkWidget* widget);
 
+// Whether the window system tells a client where its windows are: X11 does, Wayland does not,
+// and there a window stays where the program last asked for as far as the program can know.
+bool window_positions_observable(GtkWidget* widget);
+
 // Whether the visible frame covers its monitor's work area (maximised) or the whole monitor
 // (full-screen): the window manager has finished the change. Without a frame to measure, the
 // state alone counts.

@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include "framework/gtk/gtk_window.h"
+#include "framework/gtk/session_end.h"
 #include "framework/local_assets.h"
 
 namespace zuvo::fw::gtk {
@@ -64,6 +65,8 @@ void gtk_platform::quit() {
     quit_requested_ = true;
     if (loop_running_) gtk_main_quit();
 }
+
+void gtk_platform::on_session_end(std::function<void()> handler) { watch_session_end(std::move(handler)); }
 
 void gtk_platform::post(std::function<void()> task) {
     g_idle_add_full(G_PRIORITY_DEFAULT, run_posted_cb, new std::function<void()>(std::move(task)), free_posted_cb);

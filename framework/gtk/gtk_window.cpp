@@ -3,6 +3,7 @@
 #include "framework/gtk/command_channel.h"
 #include "framework/gtk/deferred_move.h"
 #include "framework/gtk/frame_geometry.h"
+#include "framework/gtk/session_end.h"
 #include "framework/gtk/state_requests.h"
 #include "framework/gtk/toolkit_compat.h"
 
@@ -201,7 +202,7 @@ gboolean gtk_window::on_configured_cb(gpointer self) {
         return G_SOURCE_REMOVE;
     }
     auto position = w->outer_position();
-    if (position && *position != w->last_position_) {
+    if (position && *position != w->last_position_ && window_positions_observable(w->window_)) {
         w->last_position_ = *position;
         w->host_.window_event(*w, window_events::moved{*position});
     }
@@ -433,6 +434,9 @@ result<void> gtk_window::set_inner_size(physical_size size) {
 }
 result<physical_position> gtk_window::outer_position() const {
     if (auto a = alive(); !a) return a.failure();
+    if (!window_positions_observable(window_)) return asked_position_;
+    // With the display gone nothing can be asked: the last place seen is where the window was.
+    if (display_connection_lost() && last_position_.x != INT32_MIN) return last_position_;
     if (auto frame = x11_visible_frame(window_)) return physical_position{frame->x, frame->y};
     int x = 0, y = 0;
     gtk_window_get_position(GTK_WINDOW(window_), &x, &y);
@@ -443,6 +447,7 @@ result<void> gtk_window::set_outer_position(physical_position position) {
     if (auto a = alive(); !a) return a;
     const int scale = scale_of(window_);
     move_.hold(window_, position.x / scale, position.y / scale);
+    asked_position_ = position;
     awaited_.position = physical_position{position.x / scale * scale, position.y / scale * scale};
     await_answer();
     return {};

@@ -84,6 +84,9 @@ private:
     WebKitUserContentManager* content_ = nullptr;
     physical_position last_position_{INT32_MIN, INT32_MIN};
     physical_size last_size_;
+    // Where the program last placed the window: all it knows of the position where positions
+    // are not observable.
+    physical_position asked_position_{0, 0};
     // What the program last asked for and the window does not show yet; while the timeout source
     // runs, configure events are the window manager's answers and raise no moved or resized event.
     struct awaited_geometry {

@@ -15,6 +15,7 @@ import signal
 import pytest
 
 from harness import x_windows
+from harness.x_display import VirtualDisplay
 from harness.waiting import wait_until
 
 BUILT_IN_SIZE = (1320, 860)
@@ -266,3 +267,32 @@ def test_killed_program_leaves_the_previous_file_byte_for_byte(app, stub, home):
     assert run.wait() == -signal.SIGKILL
     assert state_file(home).read_bytes() == before
     assert sorted(p.name for p in state_file(home).parent.iterdir()) == [".window-state.json"]
+
+
+def test_termination_request_saves_the_sessions_last_geometry(app, stub, home):
+    # A logout sends SIGTERM: the window as the user left it is kept, as at a close.
+    write_state(home, state_text(record(1000, 700, 300, 200)))
+    run, window = start_window(app)
+    wait_placement(run, window, (300, 200, 1000, 700))
+    request_size(run, window, 900, 650)
+    request_move(run, window, 420, 260)
+    wait_placement(run, window, (420, 260, 900, 650))
+
+    os.kill(run.pid, signal.SIGTERM)
+    assert run.wait() == 0, run.stderr_text()
+    assert saved_record(home) == record(900, 650, 420, 260, 300, 200)
+
+
+def test_lost_display_saves_the_sessions_last_geometry(app, stub, home):
+    screen = VirtualDisplay(1600, 1000).start()
+    try:
+        run = app.start(display=screen.name)
+        window = run.wait_window()
+        request_size(run, window, 900, 650)
+        request_move(run, window, 150, 120)
+        wait_placement(run, window, (150, 120, 900, 650))
+    finally:
+        screen.stop()
+    assert run.wait() == 0, run.stderr_text()
+    saved = saved_record(home)
+    assert (saved["x"], saved["y"], saved["width"], saved["height"]) == (150, 120, 900, 650)
