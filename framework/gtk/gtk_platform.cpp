@@ -59,6 +59,7 @@ void gtk_platform::run_event_loop(std::function<void()> first_turn) {
     loop_running_ = true;
     gtk_main();
     loop_running_ = false;
+    stop_watching_session_end();
 }
 
 void gtk_platform::quit() {

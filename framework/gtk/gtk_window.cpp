@@ -179,6 +179,8 @@ constexpr guint configure_settle_ms = 40;
 
 gboolean gtk_window::on_configure_cb(GtkWidget*, GdkEventConfigure*, gpointer self) {
     auto* w = static_cast<gtk_window*>(self);
+    // Kept for a display that goes away before the pause: the place it was last seen at.
+    if (auto frame = x11_visible_frame(w->window_)) w->seen_position_ = physical_position{frame->x, frame->y};
     if (w->configure_pause_) g_source_remove(w->configure_pause_);
     w->configure_pause_ = g_timeout_add(configure_settle_ms, on_configured_cb, w);
     return FALSE;
@@ -436,7 +438,7 @@ result<physical_position> gtk_window::outer_position() const {
     if (auto a = alive(); !a) return a.failure();
     if (!window_positions_observable(window_)) return asked_position_;
     // With the display gone nothing can be asked: the last place seen is where the window was.
-    if (display_connection_lost() && last_position_.x != INT32_MIN) return last_position_;
+    if (display_connection_lost() && seen_position_) return *seen_position_;
     if (auto frame = x11_visible_frame(window_)) return physical_position{frame->x, frame->y};
     int x = 0, y = 0;
     gtk_window_get_position(GTK_WINDOW(window_), &x, &y);

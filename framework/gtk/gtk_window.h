@@ -87,6 +87,7 @@ private:
     // Where the program last placed the window: all it knows of the position where positions
     // are not observable.
     physical_position asked_position_{0, 0};
+    std::optional<physical_position> seen_position_;
     // What the program last asked for and the window does not show yet; while the timeout source
     // runs, configure events are the window manager's answers and raise no moved or resized event.
     struct awaited_geometry {

@@ -5,11 +5,6 @@
 #include <gtk/gtk.h>
 #include <signal.h>
 
-#ifdef GDK_WINDOWING_WAYLAND
-#include <gdk/gdkwayland.h>
-#include <wayland-client.h>
-#endif
-
 namespace zuvo::fw::gtk {
 
 namespace {
@@ -18,6 +13,8 @@ namespace {
 std::function<void()> end_handler;
 bool connection_lost = false;
 guint pending_end = 0;
+guint signal_watch = 0;
+guint connection_watch = 0;
 
 gboolean run_end_handler_cb(gpointer) {
     pending_end = 0;
@@ -34,10 +31,10 @@ gboolean on_sigterm_cb(gpointer) {
     return G_SOURCE_CONTINUE;  // a second request while ending is harmless
 }
 
-// Above the toolkit's own event source: once the connection has hung up, the toolkit must not
-// read from it again (on Wayland that read ends the process), and a ready source of higher
-// priority keeps lower ones from being checked in that main-loop turn.
+// Above the toolkit's own event source, so the end is under way before the toolkit meets the
+// dead connection.
 gboolean on_connection_hung_up_cb(gint, GIOCondition, gpointer) {
+    connection_watch = 0;  // this source ends when the callback returns
     connection_lost = true;
     schedule_end();
     return G_SOURCE_REMOVE;
@@ -60,9 +57,8 @@ int connection_fd(GdkDisplay* display) {
         XSetIOErrorExitHandler(xdisplay, on_x_io_error_exit, nullptr);
         return ConnectionNumber(xdisplay);
     }
-#ifdef GDK_WINDOWING_WAYLAND
-    if (GDK_IS_WAYLAND_DISPLAY(display)) return wl_display_get_fd(gdk_wayland_display_get_wl_display(display));
-#endif
+    // Not on Wayland: after the compositor has gone, the toolkit and the web view's threads can
+    // wait on the dead connection for ever; its own end (code 1) is better than a hang.
     return -1;
 }
 
@@ -70,15 +66,21 @@ int connection_fd(GdkDisplay* display) {
 
 void watch_session_end(std::function<void()> handler) {
     end_handler = std::move(handler);
-    static bool watching = false;
-    if (watching) return;
-    watching = true;
-    g_unix_signal_add(SIGTERM, on_sigterm_cb, nullptr);
+    if (!signal_watch) signal_watch = g_unix_signal_add(SIGTERM, on_sigterm_cb, nullptr);
     GdkDisplay* display = gdk_display_get_default();
     const int fd = display ? connection_fd(display) : -1;
-    if (fd >= 0)
-        g_unix_fd_add_full(G_PRIORITY_HIGH, fd, static_cast<GIOCondition>(G_IO_HUP | G_IO_ERR), on_connection_hung_up_cb,
-                           nullptr, nullptr);
+    if (fd >= 0 && !connection_watch)
+        connection_watch = g_unix_fd_add_full(G_PRIORITY_HIGH, fd, static_cast<GIOCondition>(G_IO_HUP | G_IO_ERR),
+                                              on_connection_hung_up_cb, nullptr, nullptr);
+}
+
+void stop_watching_session_end() {
+    // With the last SIGTERM source gone GLib puts back the default disposition.
+    for (guint* source : {&signal_watch, &pending_end}) {
+        if (*source) g_source_remove(*source);
+        *source = 0;
+    }
+    end_handler = nullptr;
 }
 
 bool display_connection_lost() { return connection_lost; }

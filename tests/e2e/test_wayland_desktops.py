@@ -97,3 +97,4 @@ def test_compositor_maximise_leaves_the_normal_size_to_return_to(app_on, stub, h
     wait_maximised(stub, desktop)
     end_session(run)
     assert saved_record(home) == closed
+

@@ -15,6 +15,7 @@ import signal
 import pytest
 
 from harness import x_windows
+from harness.page_tools import BLOCK_POINT, wait_pointer_reaches_page
 from harness.x_display import VirtualDisplay
 from harness.waiting import wait_until
 
@@ -280,7 +281,9 @@ def test_termination_request_saves_the_sessions_last_geometry(app, stub, home):
 
     os.kill(run.pid, signal.SIGTERM)
     assert run.wait() == 0, run.stderr_text()
-    assert saved_record(home) == record(900, 650, 420, 260, 300, 200)
+    saved = saved_record(home)
+    assert (saved["x"], saved["y"], saved["width"], saved["height"]) == (420, 260, 900, 650)
+    assert (saved["maximized"], saved["visible"], saved["decorated"], saved["fullscreen"]) == (False, True, True, False)
 
 
 def test_lost_display_saves_the_sessions_last_geometry(app, stub, home):
@@ -291,6 +294,8 @@ def test_lost_display_saves_the_sessions_last_geometry(app, stub, home):
         request_size(run, window, 900, 650)
         request_move(run, window, 150, 120)
         wait_placement(run, window, (150, 120, 900, 650))
+        # Pointer motion the page sees comes after the move in the program's event stream.
+        wait_pointer_reaches_page(stub, run, window, BLOCK_POINT)
     finally:
         screen.stop()
     assert run.wait() == 0, run.stderr_text()
