@@ -15,6 +15,15 @@ WINDOW_MANAGERS = ["openbox", "mutter-x11", "metacity"]
 CYCLES = 3
 
 
+def unmaximise(run, window, desktop_name):
+    """As a user would: openbox restores on a double click of the title bar; mutter and metacity
+    take Alt+F10, which does not depend on where their title bar is."""
+    if desktop_name == "openbox":
+        toggle_maximised(run, window)
+    else:
+        run.key(window, "alt+F10")
+
+
 def start_on(launcher):
     run = launcher.start()
     return run, run.wait_window()
@@ -55,7 +64,7 @@ def test_saved_position_is_where_the_visible_frame_goes(app_on, stub, home, desk
     wait_placement(run, window, (310, 170, 1000, 700))
     close_and_wait(run, window)
     saved = saved_record(home)
-    assert (saved["x"], saved["y"], saved["prev_x"], saved["prev_y"]) == (310, 170, 240, 330)
+    assert (saved["x"], saved["y"], saved["width"], saved["height"]) == (310, 170, 1000, 700)
 
 
 @pytest.mark.parametrize("desktop_name", WINDOW_MANAGERS)
@@ -69,10 +78,11 @@ def test_saved_maximised_window_starts_maximised_and_keeps_its_normal_place(app_
         saved = saved_record(home)
         assert saved["maximized"] is True
         assert (saved["width"], saved["height"], saved["prev_x"], saved["prev_y"]) == (1000, 700, 300, 200)
+    since = len(stub.reports)
     run, window = start_on(launcher)
     wait_maximised(run, window)
-    # A double click on the title bar restores a maximised window on each of these.
-    toggle_maximised(run, window)
+    stub.wait_for_report("/dashboard", since=since)
+    unmaximise(run, window, desktop_name)
     placed = wait_geometry(run, window, lambda g, states: not states & MAXIMISED and (g.width, g.height) == (1000, 700),
                            "the normal size")
     assert (placed.x, placed.y) == (300, 200)

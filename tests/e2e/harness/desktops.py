@@ -93,8 +93,13 @@ class Desktop:
         return env
 
     def _spawn(self, command, env, **options):
-        process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=options.pop("stdout", subprocess.DEVNULL),
-                                   stderr=subprocess.DEVNULL, start_new_session=True, **options)
+        # What each process says goes to a log of its own, quoted when it fails to start.
+        log_path = self.folder / f"{Path(command[0]).name}-{len(self._processes)}.log"
+        with open(log_path, "wb") as log:
+            process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL,
+                                       stdout=options.pop("stdout", subprocess.DEVNULL), stderr=log,
+                                       start_new_session=True, **options)
+        process.log_path = log_path
         self._processes.append(process)
         return process
 
@@ -110,7 +115,8 @@ class Desktop:
 
     def _require_running(self, process, what):
         if process.poll() is not None:
-            raise RuntimeError(f"{what} ended with code {process.returncode} while starting")
+            said = process.log_path.read_text(encoding="utf-8", errors="replace")[-2000:]
+            raise RuntimeError(f"{what} ended with code {process.returncode} while starting: {said}")
 
 
 class XDesktop(Desktop):
