@@ -123,6 +123,8 @@ void app_core::release_everything() {
 }
 
 run_outcome app_core::run() {
+    // A session that ends ends the program as closing its windows would: state saved, code 0.
+    backend->on_session_end([this] { request_exit(0, false); });
     backend->run_event_loop([this] {
         if (!setup) return;
         auto done = setup(handle());

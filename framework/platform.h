@@ -34,6 +34,10 @@ public:
     // Runs the loop; `first_turn` is called once when it has started. Returns when `quit` is called.
     virtual void run_event_loop(std::function<void()> first_turn) = 0;
     virtual void quit() = 0;
+    // Where the desktop session can end the program from outside (a lost display connection, a
+    // termination request), the backend calls `handler` on the UI thread instead of letting the
+    // process die, and the application ends its run loop the normal way.
+    virtual void on_session_end(std::function<void()> handler) { (void)handler; }
     // Runs `task` on the UI thread; safe from any thread.
     virtual void post(std::function<void()> task) = 0;
     virtual bool on_ui_thread() const = 0;

@@ -5,6 +5,7 @@
 
 #include "framework/gtk/gtk_window.h"
 #include "framework/gtk/program_identity.h"
+#include "framework/gtk/session_end.h"
 #include "framework/local_assets.h"
 
 namespace zuvo::fw::gtk {
@@ -59,12 +60,15 @@ void gtk_platform::run_event_loop(std::function<void()> first_turn) {
     loop_running_ = true;
     gtk_main();
     loop_running_ = false;
+    stop_watching_session_end();
 }
 
 void gtk_platform::quit() {
     quit_requested_ = true;
     if (loop_running_) gtk_main_quit();
 }
+
+void gtk_platform::on_session_end(std::function<void()> handler) { watch_session_end(std::move(handler)); }
 
 void gtk_platform::post(std::function<void()> task) {
     g_idle_add_full(G_PRIORITY_DEFAULT, run_posted_cb, new std::function<void()>(std::move(task)), free_posted_cb);

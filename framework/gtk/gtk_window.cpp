@@ -3,6 +3,10 @@
 #include "framework/gtk/command_channel.h"
 #include "framework/gtk/launch_focus.h"
 #include "framework/gtk/policy_decisions.h"
+#include "framework/gtk/deferred_move.h"
+#include "framework/gtk/frame_geometry.h"
+#include "framework/gtk/session_end.h"
+#include "framework/gtk/state_requests.h"
 #include "framework/gtk/toolkit_compat.h"
 
 #include <jsc/jsc.h>
@@ -24,6 +28,8 @@ gtk_window::gtk_window(window_options options, window_host& host, WebKitWebConte
     : options_(std::move(options)), host_(host), context_(context) {}
 
 gtk_window::~gtk_window() {
+    move_.cancel();
+    if (configure_pause_) g_source_remove(configure_pause_);
     if (answer_timeout_) g_source_remove(answer_timeout_);
     if (content_) {
         g_signal_handlers_disconnect_by_data(content_, this);
@@ -119,8 +125,9 @@ void gtk_window::await_answer() {
 }
 
 bool gtk_window::request_answered() const {
-    const bool maximized = (state_ & GDK_WINDOW_STATE_MAXIMIZED) != 0;
-    const bool fullscreen = (state_ & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+    const GdkWindowState state = current_window_state(window_);
+    const bool maximized = (state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    const bool fullscreen = (state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
     if (awaited_.maximized && *awaited_.maximized != maximized) return false;
     if (awaited_.fullscreen && *awaited_.fullscreen != fullscreen) return false;
     // A maximised or full-screen window does not show its normal geometry; it has settled once
@@ -155,6 +162,7 @@ gboolean gtk_window::on_answer_timeout_cb(gpointer self) {
 
 gboolean gtk_window::on_delete_cb(GtkWidget*, GdkEvent*, gpointer self) {
     auto* w = static_cast<gtk_window*>(self);
+    w->settle_configure_now();
     w->host_.window_event(*w, window_events::close_requested{});
     return FALSE;  // nothing vetoes a close
 }
@@ -163,22 +171,48 @@ void gtk_window::on_destroy_cb(GtkWidget*, gpointer self) {
     auto* w = static_cast<gtk_window*>(self);
     if (w->destroyed_) return;
     w->destroyed_ = true;
+    w->move_.cancel();
+    if (w->configure_pause_) g_source_remove(w->configure_pause_);
+    w->configure_pause_ = 0;
     g_signal_handlers_disconnect_by_data(w->window_, w);
     if (w->view_) g_signal_handlers_disconnect_by_data(w->view_, w);
     w->host_.window_event(*w, window_events::destroyed{});
 }
 
+// A window manager changes a window in several steps, each with its configure event (openbox,
+// maximising, first shifts the frame by its border, then moves it into the corner), so the
+// geometry is read once the configure events have paused for a moment, not at each one: the
+// in-between places are no moves of the user's.
+constexpr guint configure_settle_ms = 40;
+
 gboolean gtk_window::on_configure_cb(GtkWidget*, GdkEventConfigure*, gpointer self) {
     auto* w = static_cast<gtk_window*>(self);
+    // Kept for a display that goes away before the pause: the place it was last seen at.
+    if (auto frame = x11_visible_frame(w->window_)) w->seen_position_ = physical_position{frame->x, frame->y};
+    if (w->configure_pause_) g_source_remove(w->configure_pause_);
+    w->configure_pause_ = g_timeout_add(configure_settle_ms, on_configured_cb, w);
+    return FALSE;
+}
+
+// Handles a configure pause that has not come yet, so a close sees every move before it.
+void gtk_window::settle_configure_now() {
+    if (!configure_pause_) return;
+    g_source_remove(configure_pause_);
+    on_configured_cb(this);
+}
+
+gboolean gtk_window::on_configured_cb(gpointer self) {
+    auto* w = static_cast<gtk_window*>(self);
+    w->configure_pause_ = 0;  // this source ends when the callback returns
     if (w->answer_timeout_) {
         if (w->request_answered())
             w->end_waiting();
         else
             w->take_current_geometry();
-        return FALSE;
+        return G_SOURCE_REMOVE;
     }
     auto position = w->outer_position();
-    if (position && *position != w->last_position_) {
+    if (position && *position != w->last_position_ && window_positions_observable(w->window_)) {
         w->last_position_ = *position;
         w->host_.window_event(*w, window_events::moved{*position});
     }
@@ -187,12 +221,11 @@ gboolean gtk_window::on_configure_cb(GtkWidget*, GdkEventConfigure*, gpointer se
         w->last_size_ = *size;
         w->host_.window_event(*w, window_events::resized{*size});
     }
-    return FALSE;
+    return G_SOURCE_REMOVE;
 }
 
-gboolean gtk_window::on_window_state_cb(GtkWidget*, GdkEventWindowState* event, gpointer self) {
+gboolean gtk_window::on_window_state_cb(GtkWidget*, GdkEventWindowState*, gpointer self) {
     auto* w = static_cast<gtk_window*>(self);
-    w->state_ = event->new_window_state;
     if (w->answer_timeout_ && w->request_answered()) w->end_waiting();
     return FALSE;
 }
@@ -323,6 +356,8 @@ result<void> gtk_window::unminimize() {
 }
 result<void> gtk_window::maximize() {
     if (auto a = alive(); !a) return a;
+    if (!state_request_needed(awaited_.maximized, *is_maximized(), true)) return {};
+    move_.send();
     send_pending_geometry(window_);
     gtk_window_maximize(GTK_WINDOW(window_));
     awaited_.maximized = true;
@@ -331,6 +366,7 @@ result<void> gtk_window::maximize() {
 }
 result<void> gtk_window::unmaximize() {
     if (auto a = alive(); !a) return a;
+    if (!state_request_needed(awaited_.maximized, *is_maximized(), false)) return {};
     gtk_window_unmaximize(GTK_WINDOW(window_));
     awaited_.maximized = false;
     await_answer();
@@ -341,7 +377,7 @@ result<void> gtk_window::unmaximize() {
 result<void> gtk_window::toggle_maximize() {
     if (auto a = alive(); !a) return a;
     if (answer_timeout_) end_waiting();
-    if (gtk_window_is_maximized(GTK_WINDOW(window_)))
+    if (*is_maximized())
         gtk_window_unmaximize(GTK_WINDOW(window_));
     else
         gtk_window_maximize(GTK_WINDOW(window_));
@@ -349,6 +385,8 @@ result<void> gtk_window::toggle_maximize() {
 }
 result<void> gtk_window::set_fullscreen(bool on) {
     if (auto a = alive(); !a) return a;
+    if (!state_request_needed(awaited_.fullscreen, *is_fullscreen(), on)) return {};
+    move_.send();
     if (on)
         gtk_window_fullscreen(GTK_WINDOW(window_));
     else
@@ -359,6 +397,7 @@ result<void> gtk_window::set_fullscreen(bool on) {
 }
 result<void> gtk_window::set_decorations(bool on) {
     if (auto a = alive(); !a) return a;
+    if ((gtk_window_get_decorated(GTK_WINDOW(window_)) != FALSE) == on) return {};
     gtk_window_set_decorated(GTK_WINDOW(window_), on);
     return {};
 }
@@ -380,15 +419,15 @@ result<void> gtk_window::start_dragging() {
 
 result<bool> gtk_window::is_minimized() const {
     if (auto a = alive(); !a) return a.failure();
-    return (state_ & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    return (current_window_state(window_) & GDK_WINDOW_STATE_ICONIFIED) != 0;
 }
 result<bool> gtk_window::is_maximized() const {
     if (auto a = alive(); !a) return a.failure();
-    return gtk_window_is_maximized(GTK_WINDOW(window_)) != FALSE;
+    return (current_window_state(window_) & GDK_WINDOW_STATE_MAXIMIZED) != 0;
 }
 result<bool> gtk_window::is_fullscreen() const {
     if (auto a = alive(); !a) return a.failure();
-    return (state_ & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+    return (current_window_state(window_) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
 }
 result<bool> gtk_window::is_decorated() const {
     if (auto a = alive(); !a) return a.failure();
@@ -412,13 +451,19 @@ result<void> gtk_window::set_inner_size(physical_size size) {
     const int width = std::max(1, static_cast<int>(size.width) / scale);
     const int height = std::max(1, static_cast<int>(size.height) / scale);
     gtk_window_resize(GTK_WINDOW(window_), width, height);
+    // The new size goes out on its own, then a move held back by set_outer_position.
+    send_pending_geometry(window_);
+    move_.send();
     awaited_.size = physical_size{static_cast<std::uint32_t>(width * scale), static_cast<std::uint32_t>(height * scale)};
     await_answer();
     return {};
 }
 result<physical_position> gtk_window::outer_position() const {
     if (auto a = alive(); !a) return a.failure();
-    if (auto frame = x11_frame(window_)) return physical_position{frame->x, frame->y};
+    if (!window_positions_observable(window_)) return asked_position_;
+    // With the display gone nothing can be asked: the last place seen is where the window was.
+    if (display_connection_lost() && seen_position_) return *seen_position_;
+    if (auto frame = x11_visible_frame(window_)) return physical_position{frame->x, frame->y};
     int x = 0, y = 0;
     gtk_window_get_position(GTK_WINDOW(window_), &x, &y);
     const int scale = scale_of(window_);
@@ -427,7 +472,8 @@ result<physical_position> gtk_window::outer_position() const {
 result<void> gtk_window::set_outer_position(physical_position position) {
     if (auto a = alive(); !a) return a;
     const int scale = scale_of(window_);
-    gtk_window_move(GTK_WINDOW(window_), position.x / scale, position.y / scale);
+    move_.hold(window_, position.x / scale, position.y / scale);
+    asked_position_ = position;
     awaited_.position = physical_position{position.x / scale * scale, position.y / scale * scale};
     await_answer();
     return {};

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "framework/gtk/connection_warmup.h"
+#include "framework/gtk/deferred_move.h"
 #include "framework/gtk/web_process_recovery.h"
 #include "framework/platform.h"
 
@@ -69,6 +70,8 @@ private:
     static gboolean on_delete_cb(GtkWidget*, GdkEvent*, gpointer self);
     static void on_destroy_cb(GtkWidget*, gpointer self);
     static gboolean on_configure_cb(GtkWidget*, GdkEventConfigure*, gpointer self);
+    static gboolean on_configured_cb(gpointer self);
+    void settle_configure_now();
     static gboolean on_window_state_cb(GtkWidget*, GdkEventWindowState*, gpointer self);
     static gboolean on_focus_in_cb(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean on_focus_out_cb(GtkWidget*, GdkEvent*, gpointer self);
@@ -87,9 +90,12 @@ private:
     GtkWidget* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
     WebKitUserContentManager* content_ = nullptr;
-    GdkWindowState state_ = GdkWindowState(0);
     physical_position last_position_{INT32_MIN, INT32_MIN};
     physical_size last_size_;
+    // Where the program last placed the window: all it knows of the position where positions
+    // are not observable.
+    physical_position asked_position_{0, 0};
+    std::optional<physical_position> seen_position_;
     // What the program last asked for and the window does not show yet; while the timeout source
     // runs, configure events are the window manager's answers and raise no moved or resized event.
     struct awaited_geometry {
@@ -99,7 +105,9 @@ private:
         std::optional<bool> fullscreen;
     };
     awaited_geometry awaited_;
+    deferred_move move_;
     guint answer_timeout_ = 0;
+    guint configure_pause_ = 0;
     bool destroyed_ = false;
     web_process_recovery recovery_;
     connection_warmup warmup_;

@@ -3,13 +3,9 @@
 // the condition under which it can go.
 #include <gtk/gtk.h>
 
-#include <optional>
-
 namespace zuvo::fw::gtk {
 
 void send_pending_geometry(GtkWidget* window);
-std::optional<GdkRectangle> x11_frame(GtkWidget* widget);
-bool frame_fills_monitor(GtkWidget* widget, bool whole_monitor);
 gboolean super_as_meta_cb(GtkWidget*, GdkEventKey* event, gpointer);
 
 }  // namespace zuvo::fw::gtk

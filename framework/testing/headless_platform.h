@@ -147,6 +147,7 @@ public:
     result<void> create_event_loop() override { return {}; }
     void run_event_loop(std::function<void()> first_turn) override;
     void quit() override { quit_requested = true; }
+    void on_session_end(std::function<void()> handler) override { end_session = std::move(handler); }
     void post(std::function<void()> task) override { posted_.push_back(std::move(task)); }
     bool on_ui_thread() const override { return true; }
     result<std::unique_ptr<window>> create_window(const window_options& options, const app_config& config,
@@ -163,6 +164,7 @@ public:
     std::vector<monitor> monitors{{{0, 0}, {1920, 1080}, 1.0}};
     double scale = 1.0;
     bool quit_requested = false;
+    std::function<void()> end_session;  // what the desktop session ending would call
     std::string window_creation_error;  // when set, creating a window fails with it
     std::vector<headless_window*> created;
     std::vector<std::function<void()>> background_tasks;  // kept, not run

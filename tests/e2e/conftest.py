@@ -11,6 +11,7 @@ import pytest
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "planner-stub"))
 
+from harness.desktops import make_desktop  # noqa: E402
 from harness.private_home import PrivateHome  # noqa: E402
 from harness.program import ProgramLauncher  # noqa: E402
 from harness.settings import E2ESettings  # noqa: E402
@@ -67,3 +68,36 @@ def app(settings, display, home):
     launcher = ProgramLauncher(settings.program, display, home)
     yield launcher
     launcher.stop_all()
+
+
+@pytest.fixture(scope="session")
+def desktops():
+    """Factory desktops(name) -> a started harness.desktops desktop ("mutter-x11", "weston"...),
+    started on first use and shared by the session."""
+    started = {}
+
+    def get(name):
+        if name not in started:
+            started[name] = make_desktop(name).start()
+        return started[name]
+
+    yield get
+    for desktop in started.values():
+        desktop.stop()
+
+
+@pytest.fixture
+def app_on(settings, home, desktops):
+    """Factory app_on(name) -> (desktop, ProgramLauncher starting the test build on that desktop);
+    every copy started is ended after the test."""
+    launchers = []
+
+    def on(name):
+        desktop = desktops(name)
+        launcher = ProgramLauncher(settings.program, getattr(desktop, "display", None), home, desktop.program_env())
+        launchers.append(launcher)
+        return desktop, launcher
+
+    yield on
+    for launcher in launchers:
+        launcher.stop_all()

@@ -15,6 +15,8 @@ import signal
 import pytest
 
 from harness import page_tools, x_windows
+from harness.page_tools import BLOCK_POINT, wait_pointer_reaches_page
+from harness.x_display import VirtualDisplay
 from harness.waiting import wait_until
 
 BUILT_IN_SIZE = (1320, 860)
@@ -72,7 +74,9 @@ def wait_placement(run, window, expected):
 
 
 def wait_maximised(run, window):
-    return wait_geometry(run, window, lambda g, states: MAXIMISED <= states, "a maximised window")
+    # The state can be set a moment before the frame has moved into the monitor's corner.
+    return wait_geometry(run, window, lambda g, states: MAXIMISED <= states and (g.x, g.y) == (0, 0),
+                         "a maximised window")
 
 
 def start_window(app):
@@ -314,3 +318,36 @@ def test_window_maximised_from_the_page_reopens_maximised_and_unmaximises_to_its
     wait_placement(run, window, (300, 200, 1000, 700))
     close_and_wait(run, window)
     assert saved_record(home) | {"prev_x": 0, "prev_y": 0} == record(1000, 700, 300, 200)
+
+
+def test_termination_request_saves_the_sessions_last_geometry(app, stub, home):
+    # A logout sends SIGTERM: the window as the user left it is kept, as at a close.
+    write_state(home, state_text(record(1000, 700, 300, 200)))
+    run, window = start_window(app)
+    wait_placement(run, window, (300, 200, 1000, 700))
+    request_size(run, window, 900, 650)
+    request_move(run, window, 420, 260)
+    wait_placement(run, window, (420, 260, 900, 650))
+
+    os.kill(run.pid, signal.SIGTERM)
+    assert run.wait() == 0, run.stderr_text()
+    saved = saved_record(home)
+    assert (saved["x"], saved["y"], saved["width"], saved["height"]) == (420, 260, 900, 650)
+    assert (saved["maximized"], saved["visible"], saved["decorated"], saved["fullscreen"]) == (False, True, True, False)
+
+
+def test_lost_display_saves_the_sessions_last_geometry(app, stub, home):
+    screen = VirtualDisplay(1600, 1000).start()
+    try:
+        run = app.start(display=screen.name)
+        window = run.wait_window()
+        request_size(run, window, 900, 650)
+        request_move(run, window, 150, 120)
+        wait_placement(run, window, (150, 120, 900, 650))
+        # Pointer motion the page sees comes after the move in the program's event stream.
+        wait_pointer_reaches_page(stub, run, window, BLOCK_POINT)
+    finally:
+        screen.stop()
+    assert run.wait() == 0, run.stderr_text()
+    saved = saved_record(home)
+    assert (saved["x"], saved["y"], saved["width"], saved["height"]) == (150, 120, 900, 650)

@@ -123,10 +123,12 @@ class RunningProgram:
 class ProgramLauncher:
     """Starts copies of one program under one home; ends them all in `stop_all`."""
 
-    def __init__(self, program, display, home):
+    def __init__(self, program, display, home, desktop_env=None):
+        """`desktop_env` puts every copy on another desktop (harness.desktops: `program_env()`)."""
         self.program = str(program)
         self.display = display
         self.home = home
+        self._desktop_env = desktop_env or {}
         self._bus = None
         self._runs = []
 
@@ -181,8 +183,10 @@ class ProgramLauncher:
             # registry on the private session bus can stall its page process for 25 s.
             "WEBKIT_A11Y_BUS_ADDRESS": "unix:path=/nonexistent",
         })
+        env.update(self._desktop_env)
         env.update(env_extra or {})
-        return env
+        # None removes a variable, e.g. DISPLAY for a program that must use Wayland only.
+        return {name: value for name, value in env.items() if value is not None}
 
 
 def _end_process_group(process, timeout=STOP_TIMEOUT_S):

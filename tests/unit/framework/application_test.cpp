@@ -99,6 +99,31 @@ TEST(application, closing_the_last_window_delivers_the_exit_event_then_releases)
     EXPECT_EQ(app->handle().get_window("main"), nullptr);
 }
 
+TEST(application, the_session_ending_delivers_the_exit_event_with_the_window_still_open) {
+    app_fixture f;
+    auto app = f.build({}, false, [](app_handle a) -> result<void> {
+        window_options options;
+        options.label = "main";
+        auto made = a.create_window(options);
+        if (!made) return made.failure();
+        return {};
+    });
+    ASSERT_TRUE(app.ok());
+    auto* backend = f.backend;
+    // Ending twice (a second termination request while exiting) ends once.
+    backend->post([backend] {
+        ASSERT_TRUE(backend->end_session);
+        backend->end_session();
+        backend->end_session();
+    });
+    const run_outcome outcome = app->run();
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_FALSE(outcome.restart);
+    EXPECT_TRUE(backend->quit_requested);
+    EXPECT_EQ(f.log, (std::vector<std::string>{"init first", "init second", "created main", "created main", "exit first",
+                                               "exit second", "release first", "release second"}));
+}
+
 TEST(application, listeners_are_called_within_the_emission) {
     app_fixture f;
     auto app = f.build({});
