@@ -1,6 +1,6 @@
 # Installation under a prefix (/usr for the package) and the Debian package made from it by
 # CPack:   cmake --build BUILD && (cd BUILD && cpack -G DEB)
-# The executable and the shell module beside it live in a private folder; bin/zuvo-desktop is a
+# The executable and the GUI module beside it live in a private folder; bin/zuvo-desktop is a
 # link to the executable, which finds the module beside its real path.
 include(GNUInstallDirs)
 
@@ -30,7 +30,7 @@ else()
 endif()
 
 install(TARGETS zuvo-desktop RUNTIME DESTINATION ${zuvo_private_dir})
-install(TARGETS zuvo-desktop-shell LIBRARY DESTINATION ${zuvo_private_dir})
+install(TARGETS zuvo-desktop-gui LIBRARY DESTINATION ${zuvo_private_dir})
 file(RELATIVE_PATH zuvo_link_target /${CMAKE_INSTALL_BINDIR} /${zuvo_private_dir}/zuvo-desktop)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
 file(CREATE_LINK ${zuvo_link_target} ${CMAKE_BINARY_DIR}/packaging/zuvo-desktop SYMBOLIC)

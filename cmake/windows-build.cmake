@@ -1,6 +1,7 @@
 # The Windows build: the Windows backend of the operating-system services, the pieces of the
-# shell that run before the main window, and the program with its resources. The embedded web
-# view for Windows cannot be built here, so neither can the main window nor what needs it.
+# program's logic that run before the main window, and the executable with its resources. The
+# embedded web view for Windows cannot be built here, so neither can the main window nor what
+# needs it.
 enable_language(RC)
 
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
@@ -23,11 +24,11 @@ add_library(zuvo_framework_win32 STATIC ${zuvo_win32_sources})
 target_include_directories(zuvo_framework_win32 PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(zuvo_framework_win32 PUBLIC zuvo_support_core zuvo_support_text zuvo_support_json shell32 ole32 uuid advapi32 user32 gdi32)
 
-add_library(zuvo_shell_windows STATIC
+add_library(zuvo_program_windows STATIC
   src/app/hand_over_payload.cpp src/app/instance_probe.cpp
   src/config/configuration.cpp src/config/icon_pixels.cpp src/config/default_icon_windows.cpp
   src/config/data_folders.cpp src/update/installer_command.cpp src/lib/run.cpp)
-target_link_libraries(zuvo_shell_windows PUBLIC zuvo_framework_win32)
+target_link_libraries(zuvo_program_windows PUBLIC zuvo_framework_win32)
 
 # The resources take the identity from the one place it is written.
 file(READ src/config/identity.h zuvo_identity)
@@ -45,10 +46,10 @@ set(ZUVO_MANIFEST_FILE ${CMAKE_SOURCE_DIR}/src/lib/resources/zuvo-desktop.manife
 configure_file(src/lib/resources/zuvo-desktop.rc.in ${CMAKE_BINARY_DIR}/generated/zuvo-desktop.rc @ONLY)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS src/config/identity.h)
 
-# The shell's entry is found by name among the program's own exports.
-add_executable(zuvo-desktop WIN32 src/main_windows.cpp src/lib/shell_entry_windows.cpp
+# The GUI entry is found by name among the program's own exports.
+add_executable(zuvo-desktop WIN32 src/main_windows.cpp src/lib/gui_entry_windows.cpp
                ${CMAKE_BINARY_DIR}/generated/zuvo-desktop.rc)
-target_link_libraries(zuvo-desktop PRIVATE zuvo_shell_windows)
+target_link_libraries(zuvo-desktop PRIVATE zuvo_program_windows)
 target_link_options(zuvo-desktop PRIVATE -municode)
 set_target_properties(zuvo-desktop PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 

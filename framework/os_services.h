@@ -1,6 +1,6 @@
 #pragma once
-// Operating-system services the shell needs, behind one interface so that a backend for another
-// platform can be added without touching the shell.
+// Operating-system services the program needs, behind one interface so that a backend for another
+// platform can be added without touching the program's logic.
 #include <filesystem>
 #include <string>
 #include <vector>

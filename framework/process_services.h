@@ -67,7 +67,7 @@ public:
     // Starts the program again with `arguments` in place of this process (or as a new one, then
     // ends this one); returns only when that failed.
     virtual result<void> restart(const std::vector<std::string>& arguments) = 0;
-    // The address of `entry` in the module `module_file` beside the program (the shell module, the
+    // The address of `entry` in the module `module_file` beside the program (the GUI module, the
     // update module); an empty name means the program's own file. A loaded module stays loaded.
     virtual result<void*> load_module_entry(const std::string& module_file, const std::string& entry) = 0;
 

@@ -72,7 +72,7 @@ using window_event = std::variant<window_events::moved, window_events::resized, 
 
 enum class page_load_event { started, finished };
 
-// What a page asked for with window.open and the like; the shell never looks inside.
+// What a page asked for with window.open and the like; the program's logic never looks inside.
 struct window_features {
     std::string description;
 };

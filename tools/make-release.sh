@@ -40,7 +40,7 @@ out=${out:-$build/release}
 
 # 1. The package build: shipped as a Debian package, so it leaves updates to apt.
 cmake -S . -B "$build" -DZUVO_INSTALLER_KIND=deb -DZUVO_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)} cmake --build "$build" --target zuvo-desktop zuvo-desktop-shell zuvo-release-check
+CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)} cmake --build "$build" --target zuvo-desktop zuvo-desktop-gui zuvo-release-check
 rm -f "$build"/zuvo-desktop_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 package=$(ls "$build"/zuvo-desktop_*.deb)

@@ -1,5 +1,5 @@
 #pragma once
-// Operating-system services on Windows: the shell's default-handler open, the known folders,
+// Operating-system services on Windows: the Windows shell's default-handler open, the known folders,
 // the temporary folder, the scheme registration in the current user's registry and the
 // installer start.
 #include "framework/os_services.h"

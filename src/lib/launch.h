@@ -1,5 +1,5 @@
 #pragma once
-// What the small program hands to the shell once this process has become the running copy: the
+// What the small program hands to the GUI module once this process has become the running copy: the
 // assembled configuration, the process's arguments and the single-instance lock.
 #include <memory>
 #include <string>
@@ -16,13 +16,13 @@ struct launch {
     std::unique_ptr<fw::instance_lock> lock;  // held: this process is the running copy
 };
 
-// Name of the shell's entry point, `void zuvo_shell_main(launch&)`, which never returns.
-inline constexpr const char* shell_entry_symbol = "zuvo_shell_main";
+// Name of the GUI module's entry point, `void zuvo_gui_main(launch&)`, which never returns.
+inline constexpr const char* gui_entry_symbol = "zuvo_gui_main";
 #if defined(_WIN32)
-// This build has no GUI stack to keep out of a second copy: the shell is the program's own file.
-inline constexpr const char* shell_module_file = "";
+// This build has no GUI stack to keep out of a second copy: the GUI entry is in the program's own file.
+inline constexpr const char* gui_module_file = "";
 #else
-inline constexpr const char* shell_module_file = "libzuvo-desktop-shell.so";
+inline constexpr const char* gui_module_file = "libzuvo-desktop-gui.so";
 #endif
 
 }  // namespace zuvo::lib

@@ -35,9 +35,9 @@ void run(fw::process_services& process) {
     started.lock = app::settle_instance(process, app::instance_names_for(started.configuration.identifier),
                                         started.arguments, nullptr);
 
-    auto entry = process.load_module_entry(shell_module_file, shell_entry_symbol);
+    auto entry = process.load_module_entry(gui_module_file, gui_entry_symbol);
     if (!entry)
-        fw::fail_fast(config::fatal::with_reason(config::fatal::app_not_built, "cannot load the shell: " + entry.message()));
+        fw::fail_fast(config::fatal::with_reason(config::fatal::app_not_built, "cannot load the GUI module: " + entry.message()));
     reinterpret_cast<void (*)(launch&)>(*entry)(started);
     std::abort();  // the entry never returns
 }

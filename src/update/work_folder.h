@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/file/private_files.h"
 #include "support/result.h"
 
 namespace zuvo::update {
@@ -22,7 +23,7 @@ result<std::filesystem::path> create_work_folder(const std::filesystem::path& te
                                                  std::string_view version,
                                                  const std::function<std::string()>& draw_suffix = draw_random_suffix);
 
-// Writes `bytes` to a file that must not exist yet.
-result<void> write_new_file(const std::filesystem::path& path, std::string_view bytes);
+// Installers and unpacked files are written only as new files.
+using files::write_new_file;
 
 }  // namespace zuvo::update

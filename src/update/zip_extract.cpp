@@ -1,15 +1,13 @@
 #include "src/update/zip_extract.h"
 
-#include <sys/stat.h>
 #include <zip.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
 #include <memory>
 
 #include "src/update/work_folder.h"
+#include "support/file/private_files.h"
 #include "support/text/ascii_case.h"
 
 namespace zuvo::update {
@@ -42,22 +40,6 @@ struct archive_closer {
 };
 
 std::string zip_error_text(zip_error_t* failure) { return zip_error_strerror(failure); }
-
-result<void> make_folders(const std::filesystem::path& root, const std::filesystem::path& relative) {
-    std::filesystem::path at = root;
-    for (const auto& part : relative) {
-        at /= part;
-        if (::mkdir(at.c_str(), 0700) != 0 && errno != EEXIST) {
-            return fail("cannot create " + at.string() + ": " + std::strerror(errno));
-        }
-        struct stat info {};
-        // A component that exists must be a real folder, never a link leading elsewhere.
-        if (::lstat(at.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-            return fail("cannot create " + at.string() + ": not a folder");
-        }
-    }
-    return {};
-}
 
 result<std::string> read_entry(zip_t* archive, zip_uint64_t index, zip_uint64_t size_bytes) {
     zip_file_t* file = zip_fopen_index(archive, index, 0);
@@ -167,10 +149,10 @@ result<void> extract_archive(std::string_view archive_bytes, const std::filesyst
 
     for (const auto& entry : plan) {
         if (entry.is_folder) {
-            if (auto made = make_folders(folder, entry.relative); !made) return made;
+            if (auto made = files::create_folders_below(folder, entry.relative); !made) return made;
             continue;
         }
-        if (auto made = make_folders(folder, entry.relative.parent_path()); !made) return made;
+        if (auto made = files::create_folders_below(folder, entry.relative.parent_path()); !made) return made;
         auto content = read_entry(archive.get(), entry.index, entry.size_bytes);
         if (!content) return content.failure();
         if (auto written = write_new_file(folder / entry.relative, *content); !written) return written;

@@ -4,14 +4,12 @@
 
 #include "support/base64.h"
 #include "support/minisign/text_lines.h"
-#include "support/text/utf8.h"
 
 namespace zuvo::minisign {
 
 result<public_key> parse_public_key(std::string_view encoded_file) {
-    auto file_text = base64::decode(encoded_file);
+    auto file_text = decode_file_text(encoded_file, "public key");
     if (!file_text) return file_text.failure();
-    if (!text::is_valid_utf8(*file_text)) return fail("the decoded public key is not valid UTF-8 text");
     return parse_public_key_file(*file_text);
 }
 

@@ -4,14 +4,12 @@
 
 #include "support/base64.h"
 #include "support/minisign/text_lines.h"
-#include "support/text/utf8.h"
 
 namespace zuvo::minisign {
 
 result<signature> parse_signature(std::string_view encoded_file) {
-    auto file_text = base64::decode(encoded_file);
+    auto file_text = decode_file_text(encoded_file, "signature");
     if (!file_text) return file_text.failure();
-    if (!text::is_valid_utf8(*file_text)) return fail("the decoded signature is not valid UTF-8 text");
     return parse_signature_file(*file_text);
 }
 

@@ -42,6 +42,14 @@ bool starts_with_windows_drive_letter(std::string_view s) noexcept {
     return third == '/' || third == '\\' || third == '?' || third == '#';
 }
 
+// The base's credentials, host and port, as a relative reference keeps them.
+void take_authority(url_record& url, const url_record& base) {
+    url.username = base.username;
+    url.password = base.password;
+    url.host = base.host;
+    url.port = base.port;
+}
+
 // Removes the last path segment, except a file URL's lone drive letter.
 void shorten_path(url_record& url) {
     if (url.scheme == "file" && url.path_has_one_segment() &&
@@ -209,10 +217,7 @@ zuvo::result<void> basic_parse(std::string_view raw_input, const url_record* bas
                 if (c == '/' || (special && c == '\\')) {
                     state = parse_state::relative_slash;
                 } else {
-                    url.username = base->username;
-                    url.password = base->password;
-                    url.host = base->host;
-                    url.port = base->port;
+                    take_authority(url, *base);
                     url.path = base->path;
                     url.query = base->query;
                     if (c == '?') {
@@ -238,10 +243,7 @@ zuvo::result<void> basic_parse(std::string_view raw_input, const url_record* bas
                 } else if (c == '/') {
                     state = parse_state::authority;
                 } else {
-                    url.username = base->username;
-                    url.password = base->password;
-                    url.host = base->host;
-                    url.port = base->port;
+                    take_authority(url, *base);
                     state = parse_state::path;
                     --pointer;
                 }

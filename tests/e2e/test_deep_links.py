@@ -104,7 +104,7 @@ def test_registration_points_at_the_running_program_and_follows_it_when_moved(ap
 
     moved = tmp_path / "moved"
     moved.mkdir()
-    for name in ("zuvo-desktop", "libzuvo-desktop-shell.so"):
+    for name in ("zuvo-desktop", "libzuvo-desktop-gui.so"):
         shutil.copy2(settings.program.parent / name, moved / name)
     since = len(stub.reports)
     run = app.start(program=moved / "zuvo-desktop")

@@ -16,7 +16,7 @@ MIME_TYPE = f"x-scheme-handler/{SCHEME}"
 LEGACY_ENTRY_NAME = f"{IDENTIFIER}-{SCHEME}.desktop"
 # Theme folder of each icon and the pixel size of its image.
 THEME_ICONS = {"32x32": (32, 32), "128x128": (128, 128), "128x128@2": (256, 256)}
-PROGRAM_FILES = ("zuvo-desktop", "libzuvo-desktop-shell.so")
+PROGRAM_FILES = ("zuvo-desktop", "libzuvo-desktop-gui.so")
 
 
 def entry_path(home):

@@ -12,7 +12,7 @@ from update_releases import InstallerRuns, recording_installer_zip
 # The update_host and releases fixtures.
 pytest_plugins = ["update_fixtures"]
 
-PROGRAM_FILES = ("zuvo-desktop", "libzuvo-desktop-shell.so")
+PROGRAM_FILES = ("zuvo-desktop", "libzuvo-desktop-gui.so")
 UPDATE_MODULE = "libzuvo-desktop-update.so"
 # Long enough for a check that would come: it is sent at set-up, before the first planner page.
 QUIET_S = 2.0

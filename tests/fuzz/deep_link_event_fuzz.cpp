@@ -1,5 +1,5 @@
 // The "deep-link://new-url" event's payload, as a hand-over or a link click could bring it, read
-// by the real shell on the headless backend. Nothing may crash, and the main window may only be
+// by the real program on the headless backend. Nothing may crash, and the main window may only be
 // sent to pages of the planner origin.
 #include <cstddef>
 #include <cstdint>
@@ -10,10 +10,10 @@
 #include "tests/fuzz/headless_app.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const auto& shell = zuvo::fuzzing::shared_headless_app();
-    shell.forget_calls();
+    const auto& program = zuvo::fuzzing::shared_headless_app();
+    program.forget_calls();
     const std::string payload(reinterpret_cast<const char*>(data), size);
-    zuvo::navigation::on_new_url_event(shell.handle(), {std::string(zuvo::navigation::new_url_event), payload});
-    shell.require_planner_navigations_only(payload);
+    zuvo::navigation::on_new_url_event(program.handle(), {std::string(zuvo::navigation::new_url_event), payload});
+    program.require_planner_navigations_only(payload);
     return 0;
 }

@@ -1,5 +1,5 @@
 // A whole hand-over as the running copy receives it: the frame's kind (first four bytes) and
-// payload are decoded and handed to the real shell on the headless backend. Nothing may crash,
+// payload are decoded and handed to the real program on the headless backend. Nothing may crash,
 // and the main window may only be sent to pages of the planner origin.
 #include <cstddef>
 #include <cstdint>
@@ -20,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto handed = zuvo::app::decode_hand_over_payload(kind, payload);
     if (!handed) return 0;
 
-    const auto& shell = zuvo::fuzzing::shared_headless_app();
-    shell.forget_calls();
-    zuvo::app::on_hand_over(shell.handle(), handed->arguments, handed->working_folder);
-    shell.require_planner_navigations_only(payload);
+    const auto& program = zuvo::fuzzing::shared_headless_app();
+    program.forget_calls();
+    zuvo::app::on_hand_over(program.handle(), handed->arguments, handed->working_folder);
+    program.require_planner_navigations_only(payload);
     return 0;
 }

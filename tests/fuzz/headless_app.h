@@ -1,5 +1,5 @@
 #pragma once
-// The real shell (its components and set-up step) on the headless backend, built once per fuzzing
+// The real program (its components and set-up step) on the headless backend, built once per fuzzing
 // process, and the check that its main window was only ever sent to planner pages.
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "build_settings.h"
-#include "tests/helpers/headless_shell_build.h"
+#include "tests/helpers/headless_program_build.h"
 #include "tests/helpers/temp_folder.h"
 
 namespace zuvo::fuzzing {
@@ -22,7 +22,7 @@ struct headless_app {
     std::optional<fw::application> app;
 
     headless_app() {
-        auto built = testing::build_headless_shell(root.path(), {"/opt/zuvo/zuvo-desktop"}, true);
+        auto built = testing::build_headless_program(root.path(), {"/opt/zuvo/zuvo-desktop"}, true);
         if (!built.failure.empty()) give_up(built.failure);
         backend = built.backend;
         app = std::move(built.app);
@@ -50,7 +50,7 @@ struct headless_app {
     }
 
     [[noreturn]] static void give_up(const std::string& why) {
-        std::fprintf(stderr, "headless shell: %s\n", why.c_str());
+        std::fprintf(stderr, "headless program: %s\n", why.c_str());
         std::abort();
     }
 };

@@ -102,7 +102,7 @@ def test_apt_installed_the_program_under_usr_with_its_desktop_files(installed):
     assert all(str(path).startswith("/usr/") for path in files), files
     assert INSTALLED_PROGRAM.is_symlink()
     assert INSTALLED_PROGRAM.resolve().parent.name == "zuvo-desktop"
-    assert (INSTALLED_PROGRAM.resolve().parent / "libzuvo-desktop-shell.so") in installed.paths
+    assert (INSTALLED_PROGRAM.resolve().parent / "libzuvo-desktop-gui.so") in installed.paths
     code, output = validate_entry(SYSTEM_ENTRY)
     assert code == 0 and "error" not in output, output
     validated = subprocess.run(["appstreamcli", "validate", "--no-net", str(METAINFO)], capture_output=True, text=True)

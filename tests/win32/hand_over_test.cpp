@@ -15,6 +15,16 @@ using namespace std::chrono_literals;
 
 constexpr DWORD fail_fast_status = 0xC0000409;
 
+// A hand-over message of `kind` sent to `window` as a second copy sends it; the receiver's answer.
+DWORD_PTR send_copy_data(HWND window, ULONG_PTR kind, const std::string& bytes) {
+    COPYDATASTRUCT data{kind, static_cast<DWORD>(bytes.size()), const_cast<char*>(bytes.data())};
+    DWORD_PTR answer = 0;
+    EXPECT_NE(::SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 10000,
+                                    &answer),
+              0);
+    return answer;
+}
+
 class hand_over : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -78,17 +88,9 @@ TEST_F(hand_over, the_older_kind_is_split_at_bars_and_other_kinds_are_ignored) {
     auto host = start_host(L"serve");
     const HWND window = ::FindWindowW(L"com.zuvojourneys.app-sic", L"com.zuvojourneys.app-siw");
     ASSERT_NE(window, nullptr);
-    auto send = [window](ULONG_PTR kind, const std::string& bytes) {
-        COPYDATASTRUCT data{kind, static_cast<DWORD>(bytes.size()), const_cast<char*>(bytes.data())};
-        DWORD_PTR answer = 0;
-        EXPECT_NE(::SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 10000,
-                                        &answer),
-                  0);
-        return answer;
-    };
-    EXPECT_EQ(send(1542, std::string("cwd|a|b\0ignored|c", 17)), 1u);
-    EXPECT_EQ(send(99, std::string("cwd\0a", 5)), 1u);
-    EXPECT_EQ(send(1543, std::string("\0quit-host", 10)), 1u);
+    EXPECT_EQ(send_copy_data(window, 1542, std::string("cwd|a|b\0ignored|c", 17)), 1u);
+    EXPECT_EQ(send_copy_data(window, 99, std::string("cwd\0a", 5)), 1u);
+    EXPECT_EQ(send_copy_data(window, 1543, std::string("\0quit-host", 10)), 1u);
     EXPECT_EQ(host.wait(10s), 0u);
     const auto records = read_records(records_);
     ASSERT_EQ(records.size(), 2u) << "kind 99 must deliver nothing";
@@ -102,18 +104,10 @@ TEST_F(hand_over, a_kind_wider_than_32_bits_is_not_taken_for_one_of_the_two) {
     auto host = start_host(L"serve");
     const HWND window = ::FindWindowW(L"com.zuvojourneys.app-sic", L"com.zuvojourneys.app-siw");
     ASSERT_NE(window, nullptr);
-    auto send = [window](ULONG_PTR kind, const std::string& bytes) {
-        COPYDATASTRUCT data{kind, static_cast<DWORD>(bytes.size()), const_cast<char*>(bytes.data())};
-        DWORD_PTR answer = 0;
-        EXPECT_NE(::SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 10000,
-                                        &answer),
-                  0);
-        return answer;
-    };
     // Each would read as 1543 or 1542 once cut to 32 bits.
     for (const ULONG_PTR kind : {ULONG_PTR{0x100000607}, ULONG_PTR{0xFFFFFFFF00000607}, ULONG_PTR{0x100000606}})
-        EXPECT_EQ(send(kind, std::string("cwd\0/p\0zuvo-desktop://open?path=/x", 34)), 1u) << kind;
-    EXPECT_EQ(send(1543, std::string("\0quit-host", 10)), 1u);
+        EXPECT_EQ(send_copy_data(window, kind, std::string("cwd\0/p\0zuvo-desktop://open?path=/x", 34)), 1u) << kind;
+    EXPECT_EQ(send_copy_data(window, 1543, std::string("\0quit-host", 10)), 1u);
     EXPECT_EQ(host.wait(10s), 0u);
     const auto records = read_records(records_);
     ASSERT_EQ(records.size(), 1u) << "only the last hand-over is of a known kind";

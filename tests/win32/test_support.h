@@ -53,9 +53,9 @@ started_process start(const std::wstring& command_line, const start_options& opt
 
 void set_environment(const wchar_t* name, const std::filesystem::path& value);
 
-// Windows shows the current user's Software\Classes merged into HKEY_CLASSES_ROOT, which is where
-// the shell looks up a scheme's handler; Wine does not merge them. Tests that open links copy a
-// registration there, standing in for that merge.
+// Windows shows the current user's Software\Classes merged into HKEY_CLASSES_ROOT, which is
+// where the Windows shell looks up a scheme's handler; Wine does not merge them. Tests that open
+// links copy a registration there, standing in for that merge.
 bool merge_user_class_into_classes_root(const std::wstring& scheme);
 
 std::wstring quoted(const std::filesystem::path& program);

@@ -3,7 +3,7 @@
 
 #include "framework/testing/headless_platform.h"
 #include "helpers/temp_folder.h"
-#include "src/lib/shell_main.h"
+#include "src/lib/run_application.h"
 
 namespace zuvo::lib {
 namespace {

@@ -1,4 +1,4 @@
-// The scripts the real shell puts into its pages name no backend's page API, and every host
+// The scripts the real program puts into its pages name no backend's page API, and every host
 // command they call is one the host registers.
 #include <gtest/gtest.h>
 
@@ -6,14 +6,14 @@
 #include <set>
 
 #include "framework/testing/headless_platform.h"
+#include "src/lib/run_application.h"
 #include "src/lib/setup.h"
-#include "src/lib/shell_main.h"
 #include "src/navigation/sign_in.h"
 
 namespace zuvo::lib {
 namespace {
 
-TEST(shell_page_scripts, name_no_backend_api_and_call_only_registered_commands) {
+TEST(program_page_scripts, name_no_backend_api_and_call_only_registered_commands) {
     auto platform = std::make_unique<fw::testing::headless_platform>(::testing::TempDir());
     auto* backend = platform.get();
     auto configuration = config::assemble_configuration();

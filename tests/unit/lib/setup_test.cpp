@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "build_settings.h"
-#include "tests/helpers/headless_shell_build.h"
+#include "tests/helpers/headless_program_build.h"
 #include "tests/helpers/temp_folder.h"
 #include "src/window/page_scripts.h"
 
@@ -17,18 +17,18 @@ TEST(desktop_user_agent, is_the_fixed_base_then_the_version) {
               "Safari/537.36 Edg/131.0.0.0 ZUVODesktop/2.9.0");
 }
 
-struct shell_fixture : ::testing::Test {
+struct program_fixture : ::testing::Test {
     fw::testing::headless_platform* backend = nullptr;
 
     result<fw::application> build(std::vector<std::string> arguments = {"/opt/zuvo/zuvo-desktop"}) {
-        auto built = testing::build_headless_shell(::testing::TempDir(), std::move(arguments), false);
+        auto built = testing::build_headless_program(::testing::TempDir(), std::move(arguments), false);
         backend = built.backend;
         if (!built.app) return fail(built.failure);
         return std::move(*built.app);
     }
 };
 
-TEST_F(shell_fixture, setup_creates_the_main_window_on_the_start_up_page) {
+TEST_F(program_fixture, setup_creates_the_main_window_on_the_start_up_page) {
     auto app = build();
     ASSERT_TRUE(app.ok()) << app.message();
     ASSERT_TRUE(setup(app->handle()).ok());
@@ -49,7 +49,7 @@ TEST_F(shell_fixture, setup_creates_the_main_window_on_the_start_up_page) {
     EXPECT_EQ(backend->background_tasks.size(), 1u) << "the update task is started once";
 }
 
-TEST_F(shell_fixture, a_finished_page_load_shows_the_main_window) {
+TEST_F(program_fixture, a_finished_page_load_shows_the_main_window) {
     auto app = build();
     ASSERT_TRUE(app.ok());
     ASSERT_TRUE(setup(app->handle()).ok());
@@ -64,7 +64,7 @@ TEST_F(shell_fixture, a_finished_page_load_shows_the_main_window) {
     main->options().on_page_load(*main, "x", fw::page_load_event::finished);
 }
 
-TEST_F(shell_fixture, window_creation_failure_is_the_setup_error) {
+TEST_F(program_fixture, window_creation_failure_is_the_setup_error) {
     auto app = build();
     ASSERT_TRUE(app.ok());
     backend->window_creation_error = "the web engine is missing";
@@ -73,7 +73,7 @@ TEST_F(shell_fixture, window_creation_failure_is_the_setup_error) {
     EXPECT_EQ(done.message(), "the web engine is missing");
 }
 
-TEST_F(shell_fixture, a_wrong_shaped_section_stops_the_build_naming_the_component) {
+TEST_F(program_fixture, a_wrong_shaped_section_stops_the_build_naming_the_component) {
     // An application that failed to build is not released; what it made goes with this folder.
     const zuvo::testing::private_tmpdir abandoned;
     auto platform = std::make_unique<fw::testing::headless_platform>(::testing::TempDir());

@@ -1,8 +1,8 @@
 // Deep links: the intake's link forms, the event payload reader, recognition among arguments,
-// and the hand-over callback's order, on the real shell with a headless window.
+// and the hand-over callback's order, on the real program with a headless window.
 #include <gtest/gtest.h>
 
-#include "headless_shell.h"
+#include "headless_program.h"
 #include "src/app/hand_over.h"
 #include "src/navigation/deep_link_component.h"
 #include "src/navigation/deep_link_intake.h"
@@ -10,7 +10,7 @@
 namespace zuvo::navigation {
 namespace {
 
-using zuvo::testing::headless_shell;
+using zuvo::testing::headless_program;
 using zuvo::testing::origin;
 
 struct intake_row {
@@ -47,15 +47,15 @@ TEST(handle_deep_link, knows_the_open_and_auth_forms) {
         {"mailto:someone@example.com", false, ""},
     };
     for (const auto& row : rows) {
-        headless_shell shell;
-        auto& main = shell.main();
+        headless_program program;
+        auto& main = program.main();
         main.minimized = true;
         main.visible = false;
         main.focused = false;
         main.calls.clear();
         auto link = url::parse(row.link);
         ASSERT_TRUE(link.ok()) << row.link;
-        handle_deep_link(shell.handle(), *link);
+        handle_deep_link(program.handle(), *link);
         if (row.activated) {
             ASSERT_GE(main.calls.size(), 3u) << row.link;
             EXPECT_EQ(std::vector<std::string>(main.calls.begin(), main.calls.begin() + 3),
@@ -71,11 +71,11 @@ TEST(handle_deep_link, knows_the_open_and_auth_forms) {
 }
 
 TEST(handle_deep_link, ignores_failures_of_the_window_calls) {
-    headless_shell shell;
-    shell.main().fail_operation("unminimize");
-    shell.main().fail_operation("show");
-    handle_deep_link(shell.handle(), *url::parse("zuvo-desktop://auth?token=T&state=S"));
-    EXPECT_EQ(shell.main().navigations.size(), 1u);
+    headless_program program;
+    program.main().fail_operation("unminimize");
+    program.main().fail_operation("show");
+    handle_deep_link(program.handle(), *url::parse("zuvo-desktop://auth?token=T&state=S"));
+    EXPECT_EQ(program.main().navigations.size(), 1u);
 }
 
 TEST(new_url_event, hands_every_link_of_a_well_formed_payload_and_drops_anything_else) {
@@ -96,9 +96,9 @@ TEST(new_url_event, hands_every_link_of_a_well_formed_payload_and_drops_anything
         {"", {}},
     };
     for (const auto& r : rows) {
-        headless_shell shell;
-        on_new_url_event(shell.handle(), {std::string(new_url_event), r.payload});
-        EXPECT_EQ(shell.main().navigations, r.navigated) << r.payload;
+        headless_program program;
+        on_new_url_event(program.handle(), {std::string(new_url_event), r.payload});
+        EXPECT_EQ(program.main().navigations, r.navigated) << r.payload;
     }
 }
 
@@ -117,25 +117,25 @@ TEST(deep_link_component, recognises_exactly_one_link_of_the_scheme_after_the_pr
         {{"/p", "zuvo-desktop://open?path=/\xff\xfe"}, {}},
     };
     for (const auto& r : rows) {
-        headless_shell shell(r.arguments, /*run_setup=*/false);
-        auto* component = static_cast<deep_link_component*>(shell.handle().find_component("deep-link"));
+        headless_program program(r.arguments, /*run_setup=*/false);
+        auto* component = static_cast<deep_link_component*>(program.handle().find_component("deep-link"));
         ASSERT_NE(component, nullptr);
         EXPECT_EQ(component->current_links(), r.current) << r.arguments.back();
     }
 }
 
 TEST(start_by_link, shows_the_start_up_page_first_then_the_link_within_set_up) {
-    headless_shell shell({"/opt/zuvo/zuvo-desktop", "zuvo-desktop://auth?token=T&state=S"});
-    auto& main = shell.main();
+    headless_program program({"/opt/zuvo/zuvo-desktop", "zuvo-desktop://auth?token=T&state=S"});
+    auto& main = program.main();
     EXPECT_EQ(main.options().url, "zuvo-shell://shell.localhost/index.html");
     EXPECT_EQ(main.navigations, std::vector<std::string>{origin() + "/desktop/complete?token=T&state=S"});
 }
 
 TEST(hand_over, runs_the_link_through_the_event_then_directly_then_focuses) {
-    headless_shell shell;
-    auto& main = shell.main();
+    headless_program program;
+    auto& main = program.main();
     main.calls.clear();
-    app::on_hand_over(shell.handle(), {"/other/zuvo-desktop", "zuvo-desktop://open?path=/trips"}, "/home/user");
+    app::on_hand_over(program.handle(), {"/other/zuvo-desktop", "zuvo-desktop://open?path=/trips"}, "/home/user");
     EXPECT_EQ(main.navigations, (std::vector<std::string>{origin() + "/trips", origin() + "/trips"}));
     ASSERT_GE(main.calls.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(main.calls.end() - 2, main.calls.end()),
@@ -145,12 +145,12 @@ TEST(hand_over, runs_the_link_through_the_event_then_directly_then_focuses) {
     // another scheme does nothing but the window still comes forward.
     main.navigations.clear();
     main.calls.clear();
-    app::on_hand_over(shell.handle(), {"/p", "zuvo-desktop://open?path=/plan", "https://example.com/"}, "");
+    app::on_hand_over(program.handle(), {"/p", "zuvo-desktop://open?path=/plan", "https://example.com/"}, "");
     EXPECT_EQ(main.navigations, std::vector<std::string>{origin() + "/plan"});
     EXPECT_EQ(main.calls.back(), "set_focus");
 
     main.navigations.clear();
-    app::on_hand_over(shell.handle(), {"/p"}, "");
+    app::on_hand_over(program.handle(), {"/p"}, "");
     EXPECT_TRUE(main.navigations.empty());
     EXPECT_EQ(main.calls.back(), "set_focus");
 }

@@ -1,15 +1,15 @@
-// The navigation policy's two rule tables over URLs of every kind, on the real shell with a
+// The navigation policy's two rule tables over URLs of every kind, on the real program with a
 // headless window.
 #include <gtest/gtest.h>
 
-#include "headless_shell.h"
+#include "headless_program.h"
 #include "src/navigation/navigation_policy.h"
 #include "src/navigation/sign_in.h"
 
 namespace zuvo::navigation {
 namespace {
 
-using zuvo::testing::headless_shell;
+using zuvo::testing::headless_program;
 using zuvo::testing::origin;
 using zuvo::testing::origin_host_and_port;
 
@@ -58,29 +58,29 @@ TEST(decide_navigation, follows_its_rule_table) {
         {"file:///home/user/", navigation_answer::refuse, effect::none},
     };
     for (const auto& row : rows) {
-        headless_shell shell;
+        headless_program program;
         auto parsed = url::parse(row.url);
         ASSERT_TRUE(parsed.ok()) << row.url;
-        const std::size_t scripts_before = shell.main().scripts.size();
-        EXPECT_EQ(decide_navigation(shell.handle(), *parsed), row.answer) << row.url;
-        const bool opened = !shell.opened().empty();
-        const bool handed_off = shell.main().scripts.size() > scripts_before;
+        const std::size_t scripts_before = program.main().scripts.size();
+        EXPECT_EQ(decide_navigation(program.handle(), *parsed), row.answer) << row.url;
+        const bool opened = !program.opened().empty();
+        const bool handed_off = program.main().scripts.size() > scripts_before;
         EXPECT_EQ(opened, row.outcome == effect::opened) << row.url;
         EXPECT_EQ(handed_off, row.outcome == effect::hand_off) << row.url;
         if (opened) {
-            EXPECT_EQ(shell.opened(), std::vector<std::string>{parsed->href()}) << row.url;
+            EXPECT_EQ(program.opened(), std::vector<std::string>{parsed->href()}) << row.url;
         }
         if (handed_off) {
-            EXPECT_EQ(shell.main().scripts.back(), sign_in_script) << row.url;
+            EXPECT_EQ(program.main().scripts.back(), sign_in_script) << row.url;
         }
     }
 }
 
 TEST(decide_navigation, refuses_an_identity_provider_without_a_main_window_and_opens_nothing) {
-    headless_shell shell({"/opt/zuvo/zuvo-desktop"}, /*run_setup=*/false);
+    headless_program program({"/opt/zuvo/zuvo-desktop"}, /*run_setup=*/false);
     auto target = url::parse("https://accounts.google.com/");
-    EXPECT_EQ(decide_navigation(shell.handle(), *target), navigation_answer::refuse);
-    EXPECT_TRUE(shell.opened().empty());
+    EXPECT_EQ(decide_navigation(program.handle(), *target), navigation_answer::refuse);
+    EXPECT_TRUE(program.opened().empty());
 }
 
 struct new_window_row {
@@ -102,24 +102,24 @@ TEST(decide_new_window, never_opens_a_window_and_follows_its_rule_table) {
         {"https://accounts.google.com/signin", "", effect::hand_off},
     };
     for (const auto& row : rows) {
-        headless_shell shell;
+        headless_program program;
         auto parsed = url::parse(row.url);
         ASSERT_TRUE(parsed.ok()) << row.url;
-        const std::size_t scripts_before = shell.main().scripts.size();
-        decide_new_window(shell.handle(), *parsed, {});
-        EXPECT_EQ(shell.backend->created.size(), 1u) << row.url;
-        EXPECT_EQ(shell.main().navigations, row.navigated.empty() ? std::vector<std::string>{}
+        const std::size_t scripts_before = program.main().scripts.size();
+        decide_new_window(program.handle(), *parsed, {});
+        EXPECT_EQ(program.backend->created.size(), 1u) << row.url;
+        EXPECT_EQ(program.main().navigations, row.navigated.empty() ? std::vector<std::string>{}
                                                                   : std::vector<std::string>{row.navigated})
             << row.url;
-        EXPECT_EQ(!shell.opened().empty(), row.outcome == effect::opened) << row.url;
-        EXPECT_EQ(shell.main().scripts.size() > scripts_before, row.outcome == effect::hand_off) << row.url;
+        EXPECT_EQ(!program.opened().empty(), row.outcome == effect::opened) << row.url;
+        EXPECT_EQ(program.main().scripts.size() > scripts_before, row.outcome == effect::hand_off) << row.url;
     }
 }
 
 TEST(decide_new_window, opens_externally_when_the_main_window_is_gone) {
-    headless_shell shell({"/opt/zuvo/zuvo-desktop"}, /*run_setup=*/false);
-    decide_new_window(shell.handle(), *url::parse(origin() + "/trips"), {});
-    EXPECT_EQ(shell.opened(), std::vector<std::string>{origin() + "/trips"});
+    headless_program program({"/opt/zuvo/zuvo-desktop"}, /*run_setup=*/false);
+    decide_new_window(program.handle(), *url::parse(origin() + "/trips"), {});
+    EXPECT_EQ(program.opened(), std::vector<std::string>{origin() + "/trips"});
 }
 
 }  // namespace

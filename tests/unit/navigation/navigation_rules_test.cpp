@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "headless_shell.h"
+#include "headless_program.h"
 #include "src/navigation/navigation_policy.h"
 #include "src/navigation/navigation_rules.h"
 #include "src/navigation/sign_in.h"
@@ -15,7 +15,7 @@ namespace {
 
 using fw::navigation_frame;
 using fw::navigation_verdict;
-using zuvo::testing::headless_shell;
+using zuvo::testing::headless_program;
 using zuvo::testing::origin;
 
 struct rule_row {
@@ -86,9 +86,9 @@ TEST(open_externally, hands_over_addresses_and_nothing_that_names_a_local_entry)
         {"not a url", false},
     };
     for (const auto& r : rows) {
-        headless_shell shell;
-        open_externally(shell.handle(), r.text);
-        EXPECT_EQ(shell.opened(), r.opened ? std::vector<std::string>{r.text} : std::vector<std::string>{}) << r.text;
+        headless_program program;
+        open_externally(program.handle(), r.text);
+        EXPECT_EQ(program.opened(), r.opened ? std::vector<std::string>{r.text} : std::vector<std::string>{}) << r.text;
     }
     std::filesystem::remove_all(folder);
 }
@@ -144,16 +144,16 @@ TEST(decide_framed_navigation, keeps_frames_from_acting_for_the_page) {
         {planner + "/plan", main, false, navigation_verdict::allow, effect::none},
     };
     for (const auto& row : rows) {
-        headless_shell shell;
-        auto& window = shell.main();
+        headless_program program;
+        auto& window = program.main();
         const std::size_t scripts_before = window.scripts.size();
         const std::string shown_before = window.current_url;
         const auto parsed = url::parse(row.url);
         ASSERT_TRUE(parsed.ok()) << row.url;
         const std::string where = row.url + " frame " + std::to_string(static_cast<int>(row.frame)) +
                                   (row.gesture ? " with gesture" : "");
-        EXPECT_EQ(decide_framed_navigation(shell.handle(), *parsed, row.frame, row.gesture), row.verdict) << where;
-        EXPECT_EQ(shell.opened(), row.outcome == effect::opened ? std::vector<std::string>{parsed->href()}
+        EXPECT_EQ(decide_framed_navigation(program.handle(), *parsed, row.frame, row.gesture), row.verdict) << where;
+        EXPECT_EQ(program.opened(), row.outcome == effect::opened ? std::vector<std::string>{parsed->href()}
                                                                 : std::vector<std::string>{})
             << where;
         EXPECT_EQ(window.scripts.size() > scripts_before, row.outcome == effect::hand_off) << where;
@@ -166,13 +166,13 @@ TEST(decide_framed_navigation, keeps_frames_from_acting_for_the_page) {
 }
 
 TEST(decide_framed_navigation, reaches_the_window_through_its_navigation_hook) {
-    headless_shell shell;
-    auto& window = shell.main();
+    headless_program program;
+    auto& window = program.main();
     EXPECT_EQ(window.page_navigates({"https://example.com/", navigation_frame::sub, false}), navigation_verdict::allow);
     EXPECT_EQ(window.page_navigates({"not a url", navigation_frame::main, true}), navigation_verdict::refuse);
     EXPECT_EQ(window.page_navigates({origin() + "/trips", navigation_frame::main, false}), navigation_verdict::allow);
     EXPECT_EQ(window.current_url, origin() + "/trips");
-    EXPECT_TRUE(shell.opened().empty());
+    EXPECT_TRUE(program.opened().empty());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "src/lib/shell_main.h"
+#include "src/lib/run_application.h"
 
 #include <cstdlib>
 

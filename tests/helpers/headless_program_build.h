@@ -1,5 +1,5 @@
 #pragma once
-// The real shell (its six components and set-up step) built on the headless backend: the one
+// The real program (its six components and set-up step) built on the headless backend: the one
 // construction that unit tests and fuzzers share.
 #include <filesystem>
 #include <memory>
@@ -8,22 +8,22 @@
 #include <vector>
 
 #include "framework/testing/headless_platform.h"
+#include "src/lib/run_application.h"
 #include "src/lib/setup.h"
-#include "src/lib/shell_main.h"
 
 namespace zuvo::testing {
 
-struct built_headless_shell {
+struct built_headless_program {
     fw::testing::headless_platform* backend = nullptr;
     std::optional<fw::application> app;
-    // What went wrong; empty when the shell was built (and set up, when asked).
+    // What went wrong; empty when the program was built (and set up, when asked).
     std::string failure;
 };
 
 // `root` holds the backend's data folders.
-inline built_headless_shell build_headless_shell(const std::filesystem::path& root, std::vector<std::string> arguments,
+inline built_headless_program build_headless_program(const std::filesystem::path& root, std::vector<std::string> arguments,
                                                  bool run_setup) {
-    built_headless_shell made;
+    built_headless_program made;
     auto platform = std::make_unique<fw::testing::headless_platform>(root);
     made.backend = platform.get();
     auto configuration = config::assemble_configuration();

@@ -1,5 +1,5 @@
 #pragma once
-// The shell module: builds the application with its six components and runs it.
+// What the GUI module runs: builds the application with its six components and runs it.
 #include <memory>
 
 #include "framework/application.h"

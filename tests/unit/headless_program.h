@@ -1,22 +1,22 @@
 #pragma once
-// The real shell (its six components and set-up step) built on the headless backend, for tests
-// of the shell's logic.
+// The real program (its six components and set-up step) built on the headless backend, for tests
+// of the program's logic.
 #include <gtest/gtest.h>
 
 #include "build_settings.h"
-#include "tests/helpers/headless_shell_build.h"
+#include "tests/helpers/headless_program_build.h"
 #include "tests/helpers/temp_folder.h"
 
 namespace zuvo::testing {
 
-struct headless_shell {
-    // Declared first, so removed last: the shell's folders live in it.
+struct headless_program {
+    // Declared first, so removed last: the program's folders live in it.
     temp_folder root;
     fw::testing::headless_platform* backend = nullptr;
     std::optional<fw::application> app;
 
-    explicit headless_shell(std::vector<std::string> arguments = {"/opt/zuvo/zuvo-desktop"}, bool run_setup = true) {
-        auto built = build_headless_shell(root.path(), std::move(arguments), run_setup);
+    explicit headless_program(std::vector<std::string> arguments = {"/opt/zuvo/zuvo-desktop"}, bool run_setup = true) {
+        auto built = build_headless_program(root.path(), std::move(arguments), run_setup);
         EXPECT_EQ(built.failure, "");
         backend = built.backend;
         app = std::move(built.app);
