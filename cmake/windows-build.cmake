@@ -42,8 +42,8 @@ set(ZUVO_VERSION_MAJOR ${CMAKE_MATCH_1})
 set(ZUVO_VERSION_MINOR ${CMAKE_MATCH_2})
 set(ZUVO_VERSION_PATCH ${CMAKE_MATCH_3})
 include(cmake/identity.cmake)
-set(ZUVO_MANIFEST_FILE ${CMAKE_SOURCE_DIR}/src/lib/resources/zuvo-desktop.manifest)
-configure_file(src/lib/resources/zuvo-desktop.rc.in ${CMAKE_BINARY_DIR}/generated/zuvo-desktop.rc @ONLY)
+set(ZUVO_MANIFEST_FILE ${CMAKE_SOURCE_DIR}/packaging/windows/zuvo-desktop.manifest)
+configure_file(packaging/windows/zuvo-desktop.rc.in ${CMAKE_BINARY_DIR}/generated/zuvo-desktop.rc @ONLY)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS src/config/identity.h)
 
 # The GUI entry is found by name among the program's own exports.
