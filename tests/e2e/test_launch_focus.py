@@ -6,6 +6,10 @@ A copy's own last event is older than the click on the other window, so the runn
 come forward only with the time of the launch: the startup id that the launcher gives the second
 copy, which passes it on. The user has clicked in ZUVO before; a window that never had a user
 event asks with no time at all, which these window managers still grant.
+
+mutter on Wayland grants the focus only for an activation token: a GTK launcher gets one for
+its user's key press and hands it over as XDG_ACTIVATION_TOKEN. Nothing outside sees a Wayland
+window there, so the page says whether it has the focus.
 """
 
 import pytest
@@ -48,3 +52,20 @@ def test_a_link_opened_from_another_window_makes_zuvo_the_active_window(app_on, 
             wait_until(lambda: active_window(desktop.display) == window, 10, "ZUVO to become the active window")
         except TimeoutError:
             raise TimeoutError(describe_focus(desktop.display, zuvo=window, launcher=other.window)) from None
+
+
+def test_a_link_opened_from_another_wayland_window_gives_the_zuvo_page_the_focus(app_on, stub):
+    desktop, launcher = app_on("mutter-wayland")
+    launcher.start()
+    stub.wait_for_report("/dashboard", timeout=30)
+    # The user is at the keyboard: without any input yet, mutter left the new launcher unfocused.
+    desktop.press("shift")
+
+    since = len(stub.reports)
+    with LinkLauncher(None, launcher.env(), f"{SCHEME}://open?path=/trips") as other:
+        other.wait_said(("active True",))
+        # A key typed on the compositor's keyboard presses the launcher's focused button.
+        desktop.press("Return")
+        assert other.wait_said(("opened", "failed")) == "opened"
+        stub.wait_for_report("/trips", since=since)
+        wait_until(lambda: stub.run_js("document.hasFocus()") is True, 10, "the ZUVO page to have the focus")

@@ -6,7 +6,7 @@ the handler's entry it gets a DESKTOP_STARTUP_ID whose _TIME is that click, exac
 browser or a file manager. The window is also the "other window" the user clicked last.
 """
 
-import select
+import threading
 import subprocess
 import sys
 
@@ -43,6 +43,8 @@ column.pack_start(text, True, True, 0)
 column.pack_start(button, False, False, 0)
 window.add(column)
 window.connect("destroy", Gtk.main_quit)
+# Where nothing outside can see the window (Wayland), it says when it has the focus.
+window.connect("notify::is-active", lambda w, _: print(f"active {w.is_active()}", flush=True))
 window.show_all()
 Gtk.main()
 """
@@ -52,12 +54,16 @@ class LinkLauncher:
     """The launcher window for `link`, started in `env` (the program's session); `window` is its id."""
 
     def __init__(self, display, env, link):
+        """`display` None: a Wayland session, where no X tool finds the window (`window` None)."""
         self.display = display
+        self._said = []
         self._process = subprocess.Popen([sys.executable, "-c", _LAUNCHER, TITLE, link], env=env,
                                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                          text=True, start_new_session=True)
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
         try:
-            self.window = wait_until(self._visible_window, 20, "the link launcher's window")
+            self.window = wait_until(self._visible_window, 20, "the link launcher's window") if display else None
         except BaseException:
             self.stop()
             raise
@@ -70,10 +76,17 @@ class LinkLauncher:
         """A real pointer click on the button; returns what the launcher said ("opened", or
         "failed" and why)."""
         self._click(150, 150)
-        ready, _, _ = select.select([self._process.stdout], [], [], CLICK_TIMEOUT_S)
-        if not ready:
-            raise TimeoutError(f"the link launcher did not open the link within {CLICK_TIMEOUT_S} s of the click")
-        return self._process.stdout.readline().strip()
+        return self.wait_said(("opened", "failed"))
+
+    def wait_said(self, starts):
+        """The first line the launcher said since the last such wait that starts with one of `starts`."""
+        def said():
+            while self._said:
+                line = self._said.pop(0)
+                if line.startswith(starts):
+                    return line
+            return None
+        return wait_until(said, CLICK_TIMEOUT_S, f"the link launcher to say {starts}")
 
     def _click(self, x, y):
         x_windows.run_tool(self.display, "xdotool", "mousemove", "--window", str(self.window), str(x), str(y),
@@ -81,7 +94,15 @@ class LinkLauncher:
 
     def stop(self):
         end_process_group(self._process)
+        self._reader.join(5)
         self._process.stderr.close()
+
+    def _read(self):
+        try:
+            for line in self._process.stdout:
+                self._said.append(line.strip())
+        except (OSError, ValueError):  # the pipe closed as the launcher was ended
+            pass
 
     def _visible_window(self):
         if self._process.poll() is not None:
