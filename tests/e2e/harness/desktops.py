@@ -32,7 +32,7 @@ NEEDS_BUS = {"mutter", "metacity"}
 WAYLAND_COMPOSITORS = ("weston", "mutter")
 
 # X keysyms used with the compositor's keyboard.
-KEYSYMS = {"alt": 0xFFE9, "super": 0xFFEB, "F4": 0xFFC1, "F10": 0xFFC7, "Up": 0xFF52, "Down": 0xFF54}
+KEYSYMS = {"alt": 0xFFE9, "shift": 0xFFE1, "super": 0xFFEB, "F4": 0xFFC1, "F10": 0xFFC7, "Up": 0xFF52, "Return": 0xFF0D, "Down": 0xFF54}
 
 
 class Desktop:
