@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev libsodium-dev libzip-dev libbrotli-dev brotli
   libicu-dev nlohmann-json3-dev libgtest-dev libgmock-dev googletest
   # end-to-end tests and demo
-  xvfb openbox mutter xdotool x11-utils imagemagick dbus dbus-x11 xdg-utils desktop-file-utils appstream
+  xvfb openbox xdotool x11-utils imagemagick dbus dbus-x11 xdg-utils desktop-file-utils appstream
   fonts-dejavu-core ca-certificates python3 python3-pytest python3-gi gir1.2-gtk-3.0 minisign openssl zip
   # more desktops for the end-to-end tests: X11 window managers and a headless Wayland compositor
   mutter metacity weston
