@@ -31,7 +31,7 @@ sys.path.insert(0, str(REPO / "tools" / "planner-stub"))
 from harness.private_home import PrivateHome  # noqa: E402
 from harness.program import ProgramLauncher  # noqa: E402
 from harness.waiting import wait_until  # noqa: E402
-from harness.x_display import VirtualDisplay  # noqa: E402
+from harness.desktops import XDesktop  # noqa: E402
 from planner_stub import PlannerStub  # noqa: E402
 from update_host import UpdateHost, json_answer  # noqa: E402
 
@@ -149,7 +149,7 @@ class Session:
         self.update_host = None
 
     def __enter__(self):
-        self.display = self._stack.enter_context(VirtualDisplay(1920, 1080)).name
+        self.display = self._stack.enter_context(XDesktop("openbox", 1920, 1080)).display
         self.stub = self._stack.enter_context(TimedStub(self.build.origin_port, self.build.cert, self.build.cert_key))
         self.update_host = self._stack.enter_context(
             TimedUpdateHost(self.build.update_port, self.build.cert, self.build.cert_key))

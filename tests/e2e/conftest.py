@@ -11,11 +11,10 @@ import pytest
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "planner-stub"))
 
-from harness.desktops import make_desktop  # noqa: E402
+from harness.desktops import XDesktop, make_desktop  # noqa: E402
 from harness.private_home import PrivateHome  # noqa: E402
 from harness.program import ProgramLauncher  # noqa: E402
 from harness.settings import E2ESettings  # noqa: E402
-from harness.x_display import VirtualDisplay  # noqa: E402
 from planner_stub import PlannerStub  # noqa: E402
 
 
@@ -28,8 +27,8 @@ def settings():
 @pytest.fixture(scope="session")
 def display():
     """DISPLAY text of a 1920x1080x24 Xvfb screen managed by openbox, shared by the session."""
-    with VirtualDisplay(1920, 1080) as screen:
-        yield screen.name
+    with XDesktop("openbox", 1920, 1080) as screen:
+        yield screen.display
 
 
 @pytest.fixture
@@ -38,9 +37,9 @@ def start_display():
     screens = []
 
     def start(width, height):
-        screen = VirtualDisplay(width, height).start()
+        screen = XDesktop("openbox", width, height).start()
         screens.append(screen)
-        return screen.name
+        return screen.display
 
     yield start
     for screen in screens:

@@ -16,7 +16,7 @@ import pytest
 
 from harness import page_tools, x_windows
 from harness.page_tools import BLOCK_POINT, wait_pointer_reaches_page
-from harness.x_display import VirtualDisplay
+from harness.desktops import XDesktop
 from harness.waiting import wait_until
 
 BUILT_IN_SIZE = (1320, 860)
@@ -337,9 +337,9 @@ def test_termination_request_saves_the_sessions_last_geometry(app, stub, home):
 
 
 def test_lost_display_saves_the_sessions_last_geometry(app, stub, home):
-    screen = VirtualDisplay(1600, 1000).start()
+    screen = XDesktop("openbox", 1600, 1000).start()
     try:
-        run = app.start(display=screen.name)
+        run = app.start(display=screen.display)
         window = run.wait_window()
         request_size(run, window, 900, 650)
         request_move(run, window, 150, 120)
