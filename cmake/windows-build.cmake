@@ -15,14 +15,17 @@ file(CREATE_LINK /usr/include/nlohmann ${zuvo_host_headers}/nlohmann SYMBOLIC)
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${zuvo_host_headers})
 
-# The support libraries that need nothing the cross build lacks, defined where the native build
-# defines them.
+# The support libraries that need nothing the cross build lacks, and the framework's core, defined
+# where the native build defines them.
+find_package(Threads REQUIRED)
 add_subdirectory(support)
+add_subdirectory(framework)
 
-file(GLOB zuvo_win32_sources CONFIGURE_DEPENDS framework/win32/*.cpp framework/win32/rules/*.cpp)
+# The rules under framework/win32/rules come with the framework core.
+file(GLOB zuvo_win32_sources CONFIGURE_DEPENDS framework/win32/*.cpp)
 add_library(zuvo_framework_win32 STATIC ${zuvo_win32_sources})
 target_include_directories(zuvo_framework_win32 PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
-target_link_libraries(zuvo_framework_win32 PUBLIC zuvo_support_core zuvo_support_text zuvo_support_json shell32 ole32 uuid advapi32 user32 gdi32)
+target_link_libraries(zuvo_framework_win32 PUBLIC zuvo_framework zuvo_support_json shell32 ole32 uuid advapi32 user32 gdi32)
 
 add_library(zuvo_program_windows STATIC
   src/app/hand_over_payload.cpp src/app/instance_probe.cpp
