@@ -53,7 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::filesystem::path folder = scratch_root() / "unpacked";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directory(folder);
-    (void)zuvo::update::extract_archive(input, folder);
+    // A small limit, so that inputs reach both sides of the declared-size check.
+    constexpr std::size_t unpacked_limit_bytes = std::size_t{1} << 20;
+    (void)zuvo::update::extract_archive(input, folder, unpacked_limit_bytes);
     for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch_root())) {
         const auto status = entry.symlink_status();
         require(std::filesystem::is_regular_file(status) || std::filesystem::is_directory(status),
