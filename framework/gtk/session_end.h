@@ -1,6 +1,6 @@
 #pragma once
-// The desktop session ending the program: the X display connection lost (logging out, the X
-// server gone) or SIGTERM. GTK would end the process at once with code 1;
+// The desktop session ending the program: the display connection lost (logging out, the X
+// server or the Wayland compositor gone) or SIGTERM. GTK would end the process at once with code 1;
 // instead the handler runs on the UI thread and the run loop ends the normal way.
 #include <functional>
 

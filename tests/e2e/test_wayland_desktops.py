@@ -3,7 +3,8 @@
 Nothing outside the compositor can see a Wayland window, so what the window is comes from the
 page inside it (its inner size in CSS pixels, one per screen pixel here) and from the state file.
 mutter takes keys on its own keyboard: Alt+F10 maximises and restores, Alt+F4 closes, as a user
-would press them. weston takes no input here; the session ending (SIGTERM) ends the program.
+would press them. weston takes no input here. The session ending (the compositor gone, or SIGTERM)
+ends the program as a close would.
 """
 
 import os
@@ -11,9 +12,11 @@ import signal
 
 import pytest
 
+from harness.desktops import make_desktop
+from harness.program import ProgramLauncher
 from harness.single_copy import SCHEME, second_start
 from harness.waiting import wait_until
-from test_window_state import record, saved_record, state_text, write_state
+from test_window_state import BUILT_IN_SIZE, record, saved_record, state_text, write_state
 
 NORMAL = (1000, 700)
 SETTLE_TIMEOUT_S = 15
@@ -98,3 +101,43 @@ def test_compositor_maximise_leaves_the_normal_size_to_return_to(app_on, stub, h
     end_session(run)
     assert saved_record(home) == closed
 
+
+
+def compositor_gone(run, desktop):
+    # Logging out: the compositor ends and every client's connection with it.
+    desktop.stop()
+
+
+def termination_request(run, desktop):
+    os.kill(run.pid, signal.SIGTERM)
+
+
+@pytest.mark.parametrize("desktop_name", ["weston", "mutter-wayland"])
+@pytest.mark.parametrize("end", [compositor_gone, termination_request])
+def test_session_ending_saves_the_sessions_last_geometry(settings, stub, home, desktop_name, end):
+    # A compositor of the test's own, as this test ends it.
+    with make_desktop(desktop_name) as desktop:
+        launcher = ProgramLauncher(settings.program, None, home, desktop.program_env())
+        try:
+            if desktop.name == "mutter":
+                # A change of this session: the compositor maximises the window.
+                write_state(home, state_text(record(*NORMAL, 0, 0)))
+                run = start_on(launcher, stub)
+                wait_normal(stub, NORMAL)
+                desktop.press("alt", "F10")
+                wait_maximised(stub, desktop)
+                expected = record(*NORMAL, 0, 0, maximized=True)
+            else:
+                # weston takes no input: the first run's built-in size is what the session leaves.
+                run = start_on(launcher, stub)
+                wait_normal(stub, BUILT_IN_SIZE)
+                expected = None
+            end(run, desktop)
+            assert run.wait() == 0, run.stderr_text()
+        finally:
+            launcher.stop_all()
+    saved = saved_record(home)
+    if expected is None:
+        assert (saved["width"], saved["height"], saved["maximized"]) == (*BUILT_IN_SIZE, False), saved
+    else:
+        assert saved == expected, saved
