@@ -440,6 +440,9 @@ result<bool> gtk_window::is_visible() const {
 
 result<physical_size> gtk_window::inner_size() const {
     if (auto a = alive(); !a) return a.failure();
+    // With the display gone a resize still awaited will never be answered: the size asked for is
+    // the user's, not the one the toolkit last had (the built-in size, early in a start).
+    if (display_connection_lost() && awaited_.size) return *awaited_.size;
     int width = 0, height = 0;
     gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
     const int scale = scale_of(window_);

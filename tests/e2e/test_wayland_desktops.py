@@ -9,6 +9,7 @@ ends the program as a close would.
 
 import os
 import signal
+import time
 
 import pytest
 
@@ -141,3 +142,22 @@ def test_session_ending_saves_the_sessions_last_geometry(settings, stub, home, d
         assert (saved["width"], saved["height"], saved["maximized"]) == (*BUILT_IN_SIZE, False), saved
     else:
         assert saved == expected, saved
+
+
+@pytest.mark.parametrize("delay_s", [0.2, 0.4, 0.8])
+def test_a_compositor_gone_early_never_replaces_the_saved_size(settings, home, delay_s):
+    # The compositor ends while the start may still wait for the restore's answer: whatever the
+    # moment, the size the user left is what stays saved.
+    saved = record(*NORMAL, 0, 0)
+    write_state(home, state_text(saved))
+    with make_desktop("weston") as desktop:
+        launcher = ProgramLauncher(settings.program, None, home, desktop.program_env())
+        try:
+            run = launcher.start()
+            time.sleep(delay_s)
+            desktop.stop()
+            run.wait()
+        finally:
+            launcher.stop_all()
+    after = saved_record(home)
+    assert (after["width"], after["height"]) == NORMAL, after
