@@ -28,10 +28,11 @@ STUB_SERVICE_PATHS = {"/__report", "/__next", "/__result", "/manifest.webmanifes
 
 
 def start_running_copy(app, stub, *args):
-    """Starts the first copy and waits for its window and the dashboard; (run, window id)."""
+    """Starts the first copy and waits for its window and its own dashboard; (run, window id)."""
+    since = len(stub.reports)
     run = app.start(*args)
     window = run.wait_window()
-    stub.wait_for_report("/dashboard")
+    stub.wait_for_report("/dashboard", since=since)
     return run, window
 
 
