@@ -27,8 +27,6 @@ public:
     virtual result<std::filesystem::path> roaming_data_home() const = 0;
     virtual result<std::filesystem::path> local_data_home() const = 0;
     virtual std::filesystem::path temp_folder() const = 0;
-    // The per-user, per-session folder for the single-instance lock and hand-over channel.
-    virtual result<std::filesystem::path> session_runtime_folder() const = 0;
     // Full path of the running program's file.
     virtual result<std::filesystem::path> current_executable() const = 0;
     // Makes `program` the current user's handler of links of `scheme`.

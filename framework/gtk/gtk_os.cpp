@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "framework/gtk/scheme_registration.h"
-#include "framework/posix/runtime_folder.h"
 #include "support/text/ascii_case.h"
 #include "support/text/windows_command_line.h"
 
@@ -71,7 +70,6 @@ std::filesystem::path gtk_os::temp_folder() const {
     return folder;
 }
 
-result<std::filesystem::path> gtk_os::session_runtime_folder() const { return posix::runtime_folder(); }
 
 result<std::filesystem::path> gtk_os::current_executable() const {
     std::error_code ec;

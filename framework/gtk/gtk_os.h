@@ -11,7 +11,6 @@ public:
     result<std::filesystem::path> roaming_data_home() const override;
     result<std::filesystem::path> local_data_home() const override;
     std::filesystem::path temp_folder() const override;
-    result<std::filesystem::path> session_runtime_folder() const override;
     result<std::filesystem::path> current_executable() const override;
     result<void> register_url_scheme(const std::string& identifier, const std::string& scheme,
                                      const std::filesystem::path& program) override;

@@ -215,7 +215,6 @@ result<std::filesystem::path> headless_os::roaming_data_home() const {
 }
 result<std::filesystem::path> headless_os::local_data_home() const { return root / "data"; }
 std::filesystem::path headless_os::temp_folder() const { return root / "tmp"; }
-result<std::filesystem::path> headless_os::session_runtime_folder() const { return runtime; }
 result<std::filesystem::path> headless_os::current_executable() const { return root / "bin" / "zuvo-desktop"; }
 result<void> headless_os::register_url_scheme(const std::string&, const std::string& scheme,
                                               const std::filesystem::path&) {

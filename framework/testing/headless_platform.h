@@ -111,7 +111,6 @@ public:
     result<std::filesystem::path> roaming_data_home() const override;
     result<std::filesystem::path> local_data_home() const override;
     std::filesystem::path temp_folder() const override;
-    result<std::filesystem::path> session_runtime_folder() const override;
     result<std::filesystem::path> current_executable() const override;
     result<void> register_url_scheme(const std::string& identifier, const std::string& scheme,
                                      const std::filesystem::path& program) override;
@@ -135,7 +134,8 @@ private:
 // recorded instead of done.
 class headless_process : public posix::posix_process {
 public:
-    explicit headless_process(const headless_os& os) : posix_process([&os] { return os.session_runtime_folder(); }) {}
+    explicit headless_process(const headless_os& os)
+        : posix_process([&os]() -> result<std::filesystem::path> { return os.runtime; }) {}
     void end_process(int code) override { exits.push_back(code); }
     std::vector<int> exits;
 };

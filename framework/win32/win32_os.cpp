@@ -120,10 +120,6 @@ std::filesystem::path win32_os::temp_folder() const {
     return ignored ? folder : absolute;
 }
 
-result<std::filesystem::path> win32_os::session_runtime_folder() const {
-    return fail("the single-instance objects live in the logon session's object namespace, not in a folder");
-}
-
 result<std::filesystem::path> win32_os::current_executable() const {
     const std::wstring name = module_file_name();
     if (name.empty()) return fail("cannot name the program's file: " + system_error_text(::GetLastError()));
