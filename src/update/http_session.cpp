@@ -20,10 +20,6 @@ bool is_accept(const std::string& name) { return text::equals_ignoring_ascii_cas
 
 }  // namespace
 
-std::string updater_user_agent(std::string_view component_name, std::string_view component_version) {
-    return std::string(component_name) + "/" + std::string(component_version);
-}
-
 http::client_options updater_client_options(const update_settings& settings) {
     http::client_options options;
     options.user_agent = settings.user_agent;

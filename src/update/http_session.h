@@ -12,10 +12,6 @@
 
 namespace zuvo::update {
 
-// The updater component's own User-Agent: a product token of its name and version, nothing of
-// the program.
-std::string updater_user_agent(std::string_view component_name, std::string_view component_version);
-
 class http_session {
 public:
     virtual ~http_session() = default;

@@ -1,8 +1,10 @@
 #include "src/update/updater_component.h"
 
-#include "src/update/http_session.h"
-
 namespace zuvo::update {
+
+std::string updater_user_agent(std::string_view component_name, std::string_view component_version) {
+    return std::string(component_name) + "/" + std::string(component_version);
+}
 
 result<void> updater_component::initialize(fw::app_handle app, const nlohmann::json* section) {
     auto settings = read_updater_section(section);

@@ -7,6 +7,10 @@
 
 namespace zuvo::update {
 
+// The updater component's own User-Agent: a product token of its name and version, nothing of
+// the program.
+std::string updater_user_agent(std::string_view component_name, std::string_view component_version);
+
 class updater_component : public fw::component {
 public:
     static constexpr std::string_view component_name = "updater";

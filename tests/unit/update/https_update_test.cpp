@@ -15,6 +15,7 @@
 #include "helpers/temp_folder.h"
 #include "src/update/check_for_update.h"
 #include "src/update/download_update.h"
+#include "src/update/updater_component.h"
 #include "support/http/https_client.h"
 #include "support/json/strict_json.h"
 
