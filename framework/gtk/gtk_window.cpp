@@ -79,8 +79,10 @@ result<void> gtk_window::open(const std::string& icon_png, const std::string& wa
     // window is mapped.
     warmup_.start(view_, warm_origin);
     webkit_web_view_load_uri(view_, options_.url.c_str());
-    if (!icon_png.empty()) {
-        GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    // The icon is always a PNG: naming the type spares the loader sniffing it through the
+    // desktop's MIME database, which it would otherwise load for this alone.
+    GdkPixbufLoader* loader = icon_png.empty() ? nullptr : gdk_pixbuf_loader_new_with_type("png", nullptr);
+    if (loader) {
         if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(icon_png.data()), icon_png.size(), nullptr) &&
             gdk_pixbuf_loader_close(loader, nullptr)) {
             if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_default_icon(pixbuf);
