@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "framework/posix/hand_over_channel.h"
+#include "framework/posix/helper_process.h"
 #include "framework/posix/instance_lock.h"
 #include "framework/posix/runtime_folder.h"
 
@@ -107,6 +108,15 @@ result<void*> posix_process::load_module_entry(const std::string& module_file, c
     if (!address) return fail(::dlerror());
     return address;
 }
+
+result<std::string> posix_process::run_helper(const std::string& helper_file, std::string_view input,
+                                              std::size_t max_output) {
+    auto program = program_path();
+    if (!program) return program.failure();
+    return run_helper_program(program->parent_path() / helper_file, input, max_output);
+}
+
+void posix_process::end_with_starter() { posix::end_with_starter(); }
 
 result<std::optional<std::unique_ptr<fw::instance_lock>>> posix_process::lock_instance(const instance_names& names) {
     auto folder = runtime_folder_();

@@ -15,6 +15,11 @@ public:
     void end_process(int code) override;
     result<void> restart(const std::vector<std::string>& arguments) override;
     result<void*> load_module_entry(const std::string& module_file, const std::string& entry) override;
+    // The Windows build runs no helper (it has no update task of its own yet).
+    result<std::string> run_helper(const std::string&, std::string_view, std::size_t) override {
+        return fail("helper programs are not run on this platform");
+    }
+    void end_with_starter() override {}
     result<std::optional<std::unique_ptr<fw::instance_lock>>> lock_instance(const instance_names& names) override;
     result<void> send_hand_over(const instance_names& names, const hand_over_message& message) override;
     result<std::unique_ptr<fw::hand_over_listener>> listen_for_hand_overs(fw::instance_lock& lock,

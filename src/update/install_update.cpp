@@ -8,8 +8,7 @@
 namespace zuvo::update {
 namespace {
 
-// Removes the work folder when a later step fails; once the installer has started it stays,
-// since the installer runs from it.
+// Removes the work folder when a later step fails.
 class work_folder_guard {
 public:
     explicit work_folder_guard(std::filesystem::path folder) : folder_(std::move(folder)) {}
@@ -26,7 +25,7 @@ private:
     bool keep_ = false;
 };
 
-result<std::filesystem::path> place_installer(package_kind kind, std::string_view package,
+result<std::filesystem::path> write_installer(package_kind kind, std::string_view package,
                                               const std::filesystem::path& folder, const std::string& file_stem,
                                               std::size_t max_unpacked_bytes) {
     if (kind == package_kind::zip_archive) {
@@ -40,7 +39,8 @@ result<std::filesystem::path> place_installer(package_kind kind, std::string_vie
 
 }  // namespace
 
-result<void> install_update(const update_offer& offer, std::string_view package, const install_environment& environment) {
+result<placed_installer> place_installer(const update_offer& offer, std::string_view package,
+                                         const install_environment& environment) {
     const update_settings& settings = offer.settings;
     const package_kind kind = recognise_package(package);
     if (kind == package_kind::unknown) return fail(invalid_package_message);
@@ -49,11 +49,9 @@ result<void> install_update(const update_offer& offer, std::string_view package,
     if (!folder) return folder.failure();
     work_folder_guard guard(*folder);
 
-    auto installer = place_installer(kind, package, *folder, settings.product_name + "-" + offer.version + "-installer",
+    auto installer = write_installer(kind, package, *folder, settings.product_name + "-" + offer.version + "-installer",
                                      settings.package_max_bytes);
     if (!installer) return installer.failure();
-
-    if (environment.pre_exit) environment.pre_exit();
 
     installer_request request;
     request.mode = settings.mode;
@@ -64,21 +62,18 @@ result<void> install_update(const update_offer& offer, std::string_view package,
     request.installer_arguments = settings.installer_arguments;
 
     const bool is_msi = installer->extension() == ".msi";
-    const std::string file = is_msi ? msiexec_file(environment.systemroot) : installer->string();
-    const std::string parameters = is_msi ? msi_parameters(installer->string(), request) : nsis_parameters(request);
-
-    if (!environment.launch_installer) {
-        if (environment.undo_pre_exit) environment.undo_pre_exit();
-        return fail("no installer launcher is available");
-    }
-    if (auto launched = environment.launch_installer(file, parameters); !launched) {
-        // The program goes on on its current version: it takes back what the clean-up let go.
-        if (environment.undo_pre_exit) environment.undo_pre_exit();
-        return launched;
-    }
+    placed_installer placed;
+    placed.folder = *folder;
+    placed.file = is_msi ? msiexec_file(environment.systemroot) : installer->string();
+    placed.parameters = is_msi ? msi_parameters(installer->string(), request) : nsis_parameters(request);
     guard.keep();
-    if (environment.exit_process) environment.exit_process(0);
-    return {};
+    return placed;
+}
+
+result<void> install_update(const update_offer& offer, std::string_view package, const install_environment& environment) {
+    auto placed = place_installer(offer, package, environment);
+    if (!placed) return placed.failure();
+    return start_installer(*placed, environment);
 }
 
 }  // namespace zuvo::update

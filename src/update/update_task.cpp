@@ -6,7 +6,7 @@
 #include "build_settings.h"
 #include "src/update/install_update.h"
 #include "src/update/program_settings.h"
-#include "src/update/update_module.h"
+#include "src/update/update_path.h"
 #include "src/update/updater_component.h"
 
 namespace zuvo::update {
@@ -42,7 +42,7 @@ install_environment environment_of(const fw::app_handle& app) {
 void attempt_update(const fw::app_handle& app) {
     auto settings = assemble_settings(app);
     if (!settings) return;
-    (void)run_update_module(app.process(), *settings, environment_of(app));
+    update_through_helper(app.process(), *settings, environment_of(app));
 }
 
 }  // namespace

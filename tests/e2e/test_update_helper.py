@@ -1,40 +1,39 @@
-"""The update path lives in a module beside the program, which the update task loads on its
-worker. A program folder whose module is missing or damaged still starts and shows the planner;
+"""The update path runs in a helper program beside the main one, which the update task starts
+for its attempt: the window's process never loads the libraries that read what an update host
+sends. A program folder whose helper is missing or damaged still starts and shows the planner;
 only the update attempt is gone, silently."""
 
-import shutil
 import time
 
 import pytest
 
+from harness.program_folder import program_folder
+from harness.waiting import wait_until
 from update_releases import InstallerRuns, recording_installer_zip
 
 # The update_host and releases fixtures.
 pytest_plugins = ["update_fixtures"]
 
-PROGRAM_FILES = ("zuvo-desktop", "libzuvo-desktop-gui.so")
-UPDATE_MODULE = "libzuvo-desktop-update.so"
 # Long enough for a check that would come: it is sent at set-up, before the first planner page.
 QUIET_S = 2.0
+UPDATE_LIBRARIES = ("libcurl", "libssl", "libcrypto", "libsodium", "libzip")
 
 
-def program_folder(settings, tmp_path, module):
-    folder = tmp_path / "program"
-    folder.mkdir()
-    for name in PROGRAM_FILES:
-        shutil.copy2(settings.program.parent / name, folder / name)
-    if module == "present":
-        shutil.copy2(settings.program.parent / UPDATE_MODULE, folder / UPDATE_MODULE)
-    elif module == "damaged":
-        (folder / UPDATE_MODULE).write_bytes(b"\x7fELF" + b"\0" * 60)
-    return folder / "zuvo-desktop"
+def mapped_files(pid):
+    with open(f"/proc/{pid}/maps", encoding="utf-8", errors="replace") as maps:
+        return {line.split(None, 5)[5].strip() for line in maps if len(line.split(None, 5)) == 6}
 
 
-@pytest.mark.parametrize("module", ["missing", "damaged"])
-def test_a_missing_or_damaged_update_module_leaves_the_program_running_without_a_check(
-        app, stub, home, settings, update_host, releases, tmp_path, module):
+def children(pid):
+    with open(f"/proc/{pid}/task/{pid}/children", encoding="ascii") as found:
+        return [int(child) for child in found.read().split()]
+
+
+@pytest.mark.parametrize("helper", ["missing", "damaged"])
+def test_a_missing_or_damaged_update_helper_leaves_the_program_running_without_a_check(
+        app, stub, home, settings, update_host, releases, tmp_path, helper):
     releases.publish(recording_installer_zip())
-    run = app.start(program=program_folder(settings, tmp_path, module),
+    run = app.start(program=program_folder(settings.program, tmp_path / "program", helper),
                     env_extra={"TMPDIR": str(home.root)})
     window = run.wait_window()
     stub.wait_for_report("/dashboard")
@@ -47,11 +46,18 @@ def test_a_missing_or_damaged_update_module_leaves_the_program_running_without_a
     assert run.wait() == 0
 
 
-def test_the_update_module_copied_beside_the_program_makes_the_check(app, stub, home, settings, update_host,
-                                                                    tmp_path):
-    run = app.start(program=program_folder(settings, tmp_path, "present"), env_extra={"TMPDIR": str(home.root)})
+def test_the_check_runs_in_the_helper_and_the_window_process_never_loads_its_libraries(
+        app, stub, home, settings, update_host, tmp_path):
+    run = app.start(program=program_folder(settings.program, tmp_path / "program"),
+                    env_extra={"TMPDIR": str(home.root)})
     window = run.wait_window()
     update_host.wait_for_request("/desktop/latest.json")
     stub.wait_for_report("/dashboard")
+    # No newer release: the helper ends, and nothing of it stays in the program.
+    wait_until(lambda: children(run.pid) == [] or all(
+        "zuvo-desktop-up" not in open(f"/proc/{child}/comm").read() for child in children(run.pid)), 10,
+        "the update helper to end")
+    loaded = [path for path in mapped_files(run.pid) if any(name in path for name in UPDATE_LIBRARIES)]
+    assert loaded == []
     run.close(window)
     assert run.wait() == 0

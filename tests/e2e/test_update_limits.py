@@ -4,8 +4,9 @@ will not start leaves the program as it was, one running copy that saves its
 window state.
 
 The endless bodies come from update_host.py, which stops after a bound of its
-own so the machine stays safe. Memory is the program's peak resident set
-(VmHWM), measured against the same run's peak before the body was let go.
+own so the machine stays safe. The body is read by the update helper, so its
+memory is the helper's peak resident set (ru_maxrss, taken when it ended); the
+window's process must not grow at all by the transfer.
 """
 
 import json
@@ -16,6 +17,7 @@ import threading
 
 import pytest
 
+from harness.program_folder import helper_peaks_kib, program_folder
 from harness.single_copy import SCHEME, channel_path, second_start
 from harness.waiting import wait_until
 from test_update import assert_window_keeps_working, private_temp, start, work_folders
@@ -27,8 +29,10 @@ pytest_plugins = ["update_fixtures"]
 MIB = 1024 * 1024
 MANIFEST_LIMIT = 16 * MIB
 PACKAGE_LIMIT = 32 * MIB  # the test build's package limit
-# What the program may gain besides the body it holds: TLS buffers, the planner page's traffic.
+# What the helper may hold besides the body: its libraries, TLS buffers.
 MEMORY_SLACK = 32 * MIB
+# What the window's process may gain meanwhile: the planner page's own traffic.
+WINDOW_SLACK = 8 * MIB
 
 
 def peak_resident_bytes(pid):
@@ -51,12 +55,13 @@ def endless_package(releases, hold):
 
 
 @pytest.mark.parametrize("arrange", [endless_manifest, endless_package], ids=["manifest", "package"])
-def test_an_endless_body_is_cut_at_its_limit_and_the_window_keeps_working(app, stub, home, update_host, releases,
-                                                                          arrange):
+def test_an_endless_body_is_cut_at_its_limit_and_the_window_keeps_working(app, stub, home, settings, update_host,
+                                                                          releases, tmp_path, arrange):
     hold = threading.Event()
     path, limit = arrange(releases, hold)
 
-    run = start(app, home)
+    program = program_folder(settings.program, tmp_path / "program", "measured")
+    run = app.start(program=program, env_extra={"TMPDIR": str(private_temp(home))})
     window = run.wait_window()
     stub.wait_for_report("/dashboard")
     update_host.wait_for_request(path)
@@ -64,11 +69,13 @@ def test_an_endless_body_is_cut_at_its_limit_and_the_window_keeps_working(app, s
     hold.set()
     answer = update_host.wait_for_request(path, "over", timeout=120)
 
-    # The program stopped reading shortly after its limit, far short of what the host would send.
+    # The helper stopped reading shortly after its limit, far short of what the host would send.
     assert answer["outcome"] == "client-gone", answer["outcome"]
     assert limit <= answer["sent_bytes"] < limit + 16 * MIB, answer["sent_bytes"]
+    peaks = wait_until(lambda: helper_peaks_kib(program), 20, "the update helper to end")
+    assert len(peaks) == 1 and peaks[0] * 1024 < limit + MEMORY_SLACK, f"helper peaks {peaks} KiB"
     grown = peak_resident_bytes(run.pid) - baseline
-    assert grown < limit + MEMORY_SLACK, f"peak resident memory grew by {grown / MIB:.0f} MiB"
+    assert grown < WINDOW_SLACK, f"the window's process grew by {grown / MIB:.0f} MiB"
     assert_window_keeps_working(run, window, stub)
     assert not InstallerRuns(home.root).started()
     assert work_folders(home) == []
