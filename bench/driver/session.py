@@ -6,8 +6,11 @@ on the build's planner port, the update host on the port after the next one
 with its own session bus for each program measured, all from the end-to-end
 harness. The stub and the update host stamp every request and every page report
 with its arrival time on time.monotonic() (CLOCK_MONOTONIC, the clock the
-minimal web view prints), so marks in a program's timeline can be read without
-changing the program.
+minimal web view prints), and the stub also the moment it accepts each
+connection, so marks in a program's timeline can be read without changing the
+program. The stub answers HTTP/1.0 and closes every connection, as in the
+end-to-end tests; with keep_alive it answers HTTP/1.1 and keeps connections
+open, as a real web server does.
 
 Build folders may be given relative to the current folder (the repository's
 root, as the README runs them).
@@ -21,6 +24,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 from pathlib import Path
 
@@ -32,6 +36,7 @@ from harness.private_home import PrivateHome  # noqa: E402
 from harness.program import ProgramLauncher  # noqa: E402
 from harness.waiting import wait_until  # noqa: E402
 from harness.desktops import XDesktop  # noqa: E402
+import planner_stub  # noqa: E402
 from planner_stub import PlannerStub  # noqa: E402
 from update_host import UpdateHost, json_answer  # noqa: E402
 
@@ -73,18 +78,49 @@ class BuildTree:
                      f"copy {self.folder / 'keys'} into it before configuring it with the same ZUVO_LOOPBACK_PORT")
 
 
-class TimedStub(PlannerStub):
-    """The planner stub, with `request_times` and `report_times` beside `requests` and `reports`."""
+_serving = threading.local()  # the client port of the connection a stub thread is serving
 
-    def __init__(self, *args, **kwargs):
+
+class _TimedHandler(planner_stub._Handler):
+    def _serve(self):
+        _serving.port = self.client_address[1]
+        super()._serve()
+
+
+class _KeepAliveHandler(_TimedHandler):
+    protocol_version = "HTTP/1.1"
+
+
+class TimedStub(PlannerStub):
+    """The planner stub, with `request_times` and `report_times` beside `requests` and `reports`,
+    and `connection_times`: for each request, when the stub accepted the connection it came on."""
+
+    def __init__(self, *args, keep_alive=False, **kwargs):
         super().__init__(*args, **kwargs)
+        self.keep_alive = keep_alive
         self.request_times = []
         self.report_times = []
+        self.connection_times = []
+        self._accepted = {}  # client port -> time the connection was accepted
+
+    def _make_server(self, context):
+        handler = _KeepAliveHandler if self.keep_alive else _TimedHandler
+        server = planner_stub._TlsServer((self.host, self.port), handler, context, self)
+        accept = server.get_request
+
+        def timed_accept():
+            connection, address = accept()
+            with self._changed:
+                self._accepted[address[1]] = time.monotonic()
+            return connection, address
+        server.get_request = timed_accept
+        return server
 
     def _record_request(self, request):
         arrived = time.monotonic()
         with self._changed:
             self.request_times.append(arrived)
+            self.connection_times.append(self._accepted.get(getattr(_serving, "port", None), arrived))
             super()._record_request(request)
             self._changed.notify_all()
 
@@ -102,6 +138,14 @@ class TimedStub(PlannerStub):
                     return self.request_times[index]
             return None
         return self._wait(find, timeout, f"a request for {path}")
+
+    def connection_time(self, path, since=0, timeout=MARK_TIMEOUT_S):
+        """When the connection that carried the first request for `path` (at index `since` or later)
+        was accepted."""
+        self.request_time(path, since, timeout)
+        with self._changed:
+            return next(self.connection_times[index] for index in range(since, len(self.requests))
+                        if self.requests[index]["path"] == path)
 
     def report_time(self, path, since=0, timeout=MARK_TIMEOUT_S):
         """Arrival time of the first report of a page at `path`, at index `since` or later."""
@@ -140,9 +184,10 @@ class Session:
     `cpus` (e.g. "0,1") pins every measured program, and the helpers it starts, to those CPUs.
     """
 
-    def __init__(self, build, cpus=None):
+    def __init__(self, build, cpus=None, keep_alive=False):
         self.build = build
         self.cpus = cpus
+        self.keep_alive = keep_alive
         self._stack = contextlib.ExitStack()
         self.display = None
         self.stub = None
@@ -150,7 +195,8 @@ class Session:
 
     def __enter__(self):
         self.display = self._stack.enter_context(XDesktop("openbox", 1920, 1080)).display
-        self.stub = self._stack.enter_context(TimedStub(self.build.origin_port, self.build.cert, self.build.cert_key))
+        self.stub = self._stack.enter_context(TimedStub(self.build.origin_port, self.build.cert, self.build.cert_key,
+                                                        keep_alive=self.keep_alive))
         self.update_host = self._stack.enter_context(
             TimedUpdateHost(self.build.update_port, self.build.cert, self.build.cert_key))
         # A live check that finds no newer release: the update task runs to its end at every start.
@@ -238,6 +284,8 @@ def common_arguments(description, default_runs):
     parser.add_argument("--cpus", help="pin the programs to these CPUs with taskset, e.g. 0,1")
     parser.add_argument("--reference", help="a second loopback build (e.g. of main) measured alternately "
                                             "as 'ZUVO (reference)'; same planner port and keys")
+    parser.add_argument("--keep-alive", action="store_true",
+                        help="the planner stub keeps connections open (HTTP/1.1), as a real web server does")
     return parser
 
 
@@ -274,3 +322,8 @@ def machine_line(cpus=None):
     load = Path("/proc/loadavg").read_text().split()[:3]
     pinned = f", programs pinned to CPUs {cpus}" if cpus else ""
     return f"{time.strftime('%Y-%m-%d')}, {cores} cores{pinned}, load average {' '.join(load)}"
+
+
+def stub_line(keep_alive):
+    return ("the planner stub keeps connections open (HTTP/1.1)" if keep_alive
+            else "the planner stub closes every connection (HTTP/1.0)")

@@ -9,6 +9,9 @@ in the same session (display, home, bus, runtime folder); the baseline runs
 driver starts the process:
   - exit: the process has ended (waitpid returned): the hand-over is done and
     the running copy has answered;
+  - connected: the stub accepts the connection that then carries the running
+    window's request for the completion page: the engine has started that load
+    (on a kept-open connection, with --keep-alive, the request itself);
   - navigated: the planner stub sees the running window's
     GET /desktop/complete?token=T&state=S;
   - completion page reported: that page's script ran (extra information).
@@ -30,7 +33,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "driver"))
 
 from session import (Session, builds_of, common_arguments, machine_line, print_row,  # noqa: E402
-                     start_zuvo_until_planner_page)
+                     start_zuvo_until_planner_page, stub_line)
 
 COMPLETION_LINK = "zuvo-desktop://auth?token=T&state=S"
 COMPLETION_PATH = "/desktop/complete"
@@ -55,8 +58,8 @@ def main():
     if reference:
         programs["reference"] = reference.program
     trivial_s = []
-    figures = {name: {"exit": [], "navigated": [], "reported": []} for name in programs}
-    with Session(build, args.cpus) as session:
+    figures = {name: {"exit": [], "connected": [], "navigated": [], "reported": []} for name in programs}
+    with Session(build, args.cpus, args.keep_alive) as session:
         stub = session.stub
         copies = {}
         for name, program in programs.items():
@@ -76,9 +79,12 @@ def main():
                 if code != 0:
                     sys.exit(f"the second start ended with {code}")
                 navigated = stub.request_time(COMPLETION_PATH, since_request) - started
+                # A kept-open connection was accepted before the start: the request is then the mark.
+                connected = max(stub.connection_time(COMPLETION_PATH, since_request) - started, 0) or navigated
                 reported = stub.report_time(COMPLETION_PATH, since_report) - started
                 if run_number >= args.warmup:
                     figures[name]["exit"].append(handed)
+                    figures[name]["connected"].append(connected)
                     figures[name]["navigated"].append(navigated)
                     figures[name]["reported"].append(reported)
             if run_number >= args.warmup:
@@ -88,13 +94,15 @@ def main():
                 sys.exit(f"the running copy ({name}) ended during the benchmark")
 
     print(f"hand-over: {args.runs} rounds of /bin/true and each build's second start, alternating "
-          f"({machine_line(args.cpus)})")
+          f"({machine_line(args.cpus)}; {stub_line(args.keep_alive)})")
     print("  medians in ms from process start (p25-p75); x = ratio to /bin/true's median")
     baseline = print_row("/bin/true: start to exit (baseline)", trivial_s, 1e3, "ms")
     for name, title in (("zuvo", "ZUVO"), ("reference", "ZUVO (reference)")):
         if name not in figures:
             continue
         print_row(f"{title}: second start, start to exit (answered)", figures[name]["exit"], 1e3, "ms", baseline)
+        print_row(f"{title}: running window connects for the completion page", figures[name]["connected"], 1e3,
+                  "ms", baseline)
         print_row(f"{title}: running window sends GET /desktop/complete", figures[name]["navigated"], 1e3, "ms",
                   baseline)
         print_row(f"{title}: extra: completion page loaded and reported", figures[name]["reported"], 1e3, "ms",

@@ -13,7 +13,9 @@ the /dashboard page's report reaching the planner stub, for the minimal web view
 Rows are given for the program's own process (the UI process) and, summed, for it
 and its WebKit helper processes (WebKitWebProcess, WebKitNetworkProcess). In the
 sums a library page shared by several processes counts once per process, and the
-peaks need not have been simultaneous.
+peaks need not have been simultaneous. ZUVO's update helper (zuvo-desktop-update)
+has ended by then; its peak (ru_maxrss, taken by a wrapper when it ended) is
+given on a row of its own. ZUVO runs from a copy of its program folder for that.
 
   /usr/bin/python3 bench/memory/run_memory.py --build build-bench [--runs 15] [--cpus 0,1]
       [--reference ../perf-main-ref/build-bench]
@@ -21,6 +23,7 @@ peaks need not have been simultaneous.
 
 import os
 import sys
+import tempfile
 import time
 from pathlib import Path
 
@@ -29,6 +32,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "driver"))
 from session import (Session, builds_of, common_arguments, fair_arguments, machine_line,  # noqa: E402
                      print_row, start_minimal_until_loaded, start_until_planner_page,
                      start_zuvo_until_planner_page)
+from harness.program_folder import helper_peaks_kib, program_folder  # noqa: E402
 
 SETTLE_S = 1.0
 KIB = 1024
@@ -98,10 +102,11 @@ def main():
     titles = {"minimal": "minimal web view", "fair": "fair web view", "zuvo": "ZUVO", "reference": "ZUVO (reference)"}
     readings = {name: {"own": {f: [] for f, _ in FIGURES}, "sum": {f: [] for f, _ in FIGURES}} for name in names}
     helper_names = {}
-    with Session(build, args.cpus) as session:
+    with Session(build, args.cpus) as session, tempfile.TemporaryDirectory(prefix="zuvo-bench-program-") as copy:
+        measured = program_folder(build.program, Path(copy), "measured")
         launchers = {"minimal": session.launcher("minimal", build.minimal),
                      "fair": session.launcher("fair", build.fair),
-                     "zuvo": session.launcher("zuvo", build.program)}
+                     "zuvo": session.launcher("zuvo", measured)}
         if reference:
             launchers["reference"] = session.launcher("reference", reference.program)
         for run_number in range(args.warmup + args.runs):
@@ -120,6 +125,8 @@ def main():
                     for figure, _ in FIGURES:
                         readings[name]["own"][figure].append(own[figure])
                         readings[name]["sum"][figure].append(summed[figure])
+        # One peak per ZUVO start, the unmeasured ones first.
+        update_helper_peaks = helper_peaks_kib(measured)[args.warmup:]
 
     print(f"memory: {args.runs} rounds, the programs alternating ({machine_line(args.cpus)})")
     print(f"  medians in MiB, read {SETTLE_S:.1f} s after the page loaded (p25-p75);"
@@ -133,6 +140,8 @@ def main():
             fair = print_row(f"{titles['fair']}: {label}", readings["fair"][scope][figure], scale, "MiB", floor)
             for name in names[2:]:
                 print_row(f"{titles[name]}: {label}", readings[name][scope][figure], scale, "MiB", floor, fair)
+    if update_helper_peaks:
+        print_row("ZUVO's update helper, while it ran: peak (ru_maxrss)", update_helper_peaks, scale, "MiB")
 
 
 if __name__ == "__main__":

@@ -29,7 +29,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "driver"))
 
 from session import (Session, builds_of, common_arguments, fair_arguments, machine_line,  # noqa: E402
-                     print_row, start_minimal_until_loaded, start_until_planner_page,
+                     print_row, start_minimal_until_loaded, start_until_planner_page, stub_line,
                      start_zuvo_until_planner_page)
 
 MARKS = (("manifest", "sent GET /manifest.webmanifest (the probe)"),
@@ -43,7 +43,7 @@ def main():
     minimal_s = []
     marks = {name: {"manifest": [], "dashboard": [], "report": [], "update": []}
              for name in ("fair", "zuvo", "reference")}
-    with Session(build, args.cpus) as session:
+    with Session(build, args.cpus, args.keep_alive) as session:
         minimal = session.launcher("minimal", build.minimal)
         fair = session.launcher("fair", build.fair)
         zuvos = {"zuvo": session.launcher("zuvo", build.program)}
@@ -71,7 +71,7 @@ def main():
                     for mark, value in found.items():
                         marks[name][mark].append(value)
 
-    print(f"start-up: {args.runs} rounds, the programs alternating ({machine_line(args.cpus)})")
+    print(f"start-up: {args.runs} rounds, the programs alternating ({machine_line(args.cpus)}; {stub_line(args.keep_alive)})")
     print("  medians in ms from process start (p25-p75); x = ratio to the minimal web view's median,"
           " then to the fair web view's median of the same mark")
     floor = print_row("minimal web view: load finished (floor)", minimal_s, 1e3, "ms")
