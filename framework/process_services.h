@@ -68,15 +68,17 @@ public:
     // Starts the program again with `arguments` in place of this process (or as a new one, then
     // ends this one); returns only when that failed.
     virtual result<void> restart(const std::vector<std::string>& arguments) = 0;
-    // The address of `entry` in the module `module_file` beside the program (the GUI module, the
-    // update module); an empty name means the program's own file. A loaded module stays loaded.
+    // The address of `entry` in the module `module_file` beside the program (the GUI module); an
+    // empty name means the program's own file. A loaded module stays loaded, its symbols and its
+    // libraries' visible to the whole process.
     virtual result<void*> load_module_entry(const std::string& module_file, const std::string& entry) = 0;
     // Runs `helper_file`, a program beside this one, with `input` on its standard input, and
     // returns its standard output (at most `max_output` bytes) once it has ended with exit code 0.
     // The caller waits; the helper ends at the latest when the calling thread does.
     virtual result<std::string> run_helper(const std::string& helper_file, std::string_view input,
                                            std::size_t max_output) = 0;
-    // For a helper, first thing: it ends with the thread that started it.
+    // For a helper, first thing: it ends with the thread that started it, and it runs as
+    // background work.
     virtual void end_with_starter() = 0;
 
     // The lock when no other copy holds it; nothing when one does; an error when it cannot be had.
