@@ -75,6 +75,10 @@ bool is_our_entry(const std::filesystem::path& path) {
 bool system_entry_handles(const xdg_folders& folders, const std::string& entry_name, const std::string& mime_type) {
     for (const auto& folder : folders.system_data) {
         const auto path = folder / "applications" / entry_name;
+        // GIO indexes every installed entry and the MIME database before it reads one; without a
+        // packaged entry there is nothing to ask it.
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) continue;
         GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(path.c_str());
         if (!info) continue;
         bool handles = false;
