@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -112,6 +113,8 @@ void end_with_starter() {
     // or no one to read its answer (it then takes back what it made).
     (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
 #endif
+    // Background work: where processors are few, the window's processes go first.
+    (void)::setpriority(PRIO_PROCESS, 0, helper_niceness);
 }
 
 }  // namespace zuvo::fw::posix

@@ -16,7 +16,11 @@ namespace zuvo::fw::posix {
 result<std::string> run_helper_program(const std::filesystem::path& program, std::string_view input,
                                        std::size_t max_output);
 
-// Called by a helper at its start: it is ended (SIGKILL) when the thread that started it ends.
+// The scheduling priority a helper runs at: below the window's processes.
+inline constexpr int helper_niceness = 10;
+
+// Called by a helper at its start: it is ended (SIGKILL) when the thread that started it ends, and
+// it lowers its own priority to helper_niceness.
 void end_with_starter();
 
 }  // namespace zuvo::fw::posix
