@@ -3,12 +3,15 @@ for its attempt: the window's process never loads the libraries that read what a
 sends. A program folder whose helper is missing or damaged still starts and shows the planner;
 only the update attempt is gone, silently."""
 
+import os
+import threading
 import time
 
 import pytest
 
 from harness.program_folder import program_folder
 from harness.waiting import wait_until
+from update_host import Answer
 from update_releases import InstallerRuns, recording_installer_zip
 
 # The update_host and releases fixtures.
@@ -25,8 +28,30 @@ def mapped_files(pid):
 
 
 def children(pid):
-    with open(f"/proc/{pid}/task/{pid}/children", encoding="ascii") as found:
-        return [int(child) for child in found.read().split()]
+    """The children of every thread of `pid` (a worker thread starts the helper)."""
+    found = []
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/children", encoding="ascii") as listed:
+                found += [int(child) for child in listed.read().split()]
+        except FileNotFoundError:
+            continue
+    return found
+
+
+def update_helpers(pid):
+    """{pid: niceness} of the program's update helpers running now."""
+    found = {}
+    for child in children(pid):
+        try:
+            with open(f"/proc/{child}/stat", encoding="utf-8") as stat:
+                fields = stat.read()
+        except FileNotFoundError:
+            continue
+        name = fields[fields.index("(") + 1:fields.rindex(")")]
+        if name == "zuvo-desktop-up":  # the command name, cut at 15 characters
+            found[child] = int(fields[fields.rindex(")") + 2:].split()[16])
+    return found
 
 
 @pytest.mark.parametrize("helper", ["missing", "damaged"])
@@ -48,15 +73,18 @@ def test_a_missing_or_damaged_update_helper_leaves_the_program_running_without_a
 
 def test_the_check_runs_in_the_helper_and_the_window_process_never_loads_its_libraries(
         app, stub, home, settings, update_host, tmp_path):
+    hold = threading.Event()
+    update_host.serve_manifest(Answer(200, b'{"version": "2.9.0", "platforms": {}}', "application/json", hold=hold))
     run = app.start(program=program_folder(settings.program, tmp_path / "program"),
                     env_extra={"TMPDIR": str(home.root)})
     window = run.wait_window()
     update_host.wait_for_request("/desktop/latest.json")
     stub.wait_for_report("/dashboard")
+    # While the host holds its answer the helper waits, as background work beside the window.
+    assert list(update_helpers(run.pid).values()) == [10]
+    hold.set()
     # No newer release: the helper ends, and nothing of it stays in the program.
-    wait_until(lambda: children(run.pid) == [] or all(
-        "zuvo-desktop-up" not in open(f"/proc/{child}/comm").read() for child in children(run.pid)), 10,
-        "the update helper to end")
+    wait_until(lambda: update_helpers(run.pid) == {}, 10, "the update helper to end")
     loaded = [path for path in mapped_files(run.pid) if any(name in path for name in UPDATE_LIBRARIES)]
     assert loaded == []
     run.close(window)
