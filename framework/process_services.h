@@ -69,8 +69,7 @@ public:
     // ends this one); returns only when that failed.
     virtual result<void> restart(const std::vector<std::string>& arguments) = 0;
     // The address of `entry` in the module `module_file` beside the program (the GUI module); an
-    // empty name means the program's own file. A loaded module stays loaded, its symbols and its
-    // libraries' visible to the whole process.
+    // empty name means the program's own file. A loaded module stays loaded, in a scope of its own.
     virtual result<void*> load_module_entry(const std::string& module_file, const std::string& entry) = 0;
     // Runs `helper_file`, a program beside this one, with `input` on its standard input, and
     // returns its standard output (at most `max_output` bytes) once it has ended with exit code 0.

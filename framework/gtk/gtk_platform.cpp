@@ -6,6 +6,7 @@
 #include "framework/gtk/gtk_window.h"
 #include "framework/gtk/program_identity.h"
 #include "framework/gtk/session_end.h"
+#include "framework/gtk/toolkit_compat.h"
 #include "framework/local_assets.h"
 
 namespace zuvo::fw::gtk {
@@ -50,6 +51,7 @@ gtk_platform::~gtk_platform() {
 
 result<void> gtk_platform::create_event_loop() {
     if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display (is DISPLAY set?)");
+    register_tooltip_types();
     ui_thread_ = std::this_thread::get_id();
     return {};
 }

@@ -6,6 +6,7 @@
 namespace zuvo::fw::gtk {
 
 void send_pending_geometry(GtkWidget* window);
+void register_tooltip_types();
 gboolean super_as_meta_cb(GtkWidget*, GdkEventKey* event, gpointer);
 
 }  // namespace zuvo::fw::gtk

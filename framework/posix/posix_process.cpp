@@ -102,9 +102,8 @@ result<void> posix_process::restart(const std::vector<std::string>& arguments) {
 result<void*> posix_process::load_module_entry(const std::string& module_file, const std::string& entry) {
     auto program = program_path();
     const std::filesystem::path module = program ? program->parent_path() / module_file : std::filesystem::path(module_file);
-    // Global: the toolkit looks up its own type functions by name in the global scope (for the
-    // templates of its widgets); with the GUI stack out of it, it registers every type it has.
-    void* handle = ::dlopen(module_file.empty() ? nullptr : module.c_str(), RTLD_NOW | RTLD_GLOBAL);
+    // Local: libraries loaded later (the GL driver) look their symbols up in a small global scope.
+    void* handle = ::dlopen(module_file.empty() ? nullptr : module.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) return fail(::dlerror());
     void* address = ::dlsym(handle, entry.c_str());
     if (!address) return fail(::dlerror());
