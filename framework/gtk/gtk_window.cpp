@@ -31,6 +31,7 @@ gtk_window::~gtk_window() {
     move_.cancel();
     if (configure_pause_) g_source_remove(configure_pause_);
     if (answer_timeout_) g_source_remove(answer_timeout_);
+    if (asked_url_reset_) g_source_remove(asked_url_reset_);
     if (content_) {
         g_signal_handlers_disconnect_by_data(content_, this);
         g_object_unref(content_);
@@ -507,8 +508,21 @@ result<std::vector<monitor>> gtk_window::available_monitors() const {
 
 result<void> gtk_window::navigate(const std::string& url) {
     if (auto a = alive(); !a) return a;
+    // Asked again for the same address before the event loop turned (a handed-over link passes
+    // the intake twice), the engine would only cancel the load it just began and decide on the
+    // same one once more.
+    if (url == asked_url_) return {};
+    asked_url_ = url;
+    if (!asked_url_reset_) asked_url_reset_ = g_idle_add_full(G_PRIORITY_HIGH, forget_asked_url_cb, this, nullptr);
     webkit_web_view_load_uri(view_, url.c_str());
     return {};
+}
+
+gboolean gtk_window::forget_asked_url_cb(gpointer self) {
+    auto* w = static_cast<gtk_window*>(self);
+    w->asked_url_.clear();
+    w->asked_url_reset_ = 0;
+    return G_SOURCE_REMOVE;
 }
 result<void> gtk_window::evaluate_script(const std::string& script) {
     if (auto a = alive(); !a) return a;

@@ -66,6 +66,7 @@ private:
     void take_current_geometry();
     void end_waiting();
     static gboolean on_answer_timeout_cb(gpointer self);
+    static gboolean forget_asked_url_cb(gpointer self);
 
     static gboolean on_delete_cb(GtkWidget*, GdkEvent*, gpointer self);
     static void on_destroy_cb(GtkWidget*, gpointer self);
@@ -107,6 +108,9 @@ private:
     awaited_geometry awaited_;
     deferred_move move_;
     guint answer_timeout_ = 0;
+    // The address navigate() was last asked for in this turn of the event loop.
+    std::string asked_url_;
+    guint asked_url_reset_ = 0;
     guint configure_pause_ = 0;
     bool destroyed_ = false;
     web_process_recovery recovery_;
