@@ -1,6 +1,7 @@
 #include "src/update/helper_messages.h"
 
 #include <charconv>
+#include <climits>
 #include <stdexcept>
 
 #include "support/text/netstring.h"
@@ -51,7 +52,9 @@ public:
         const std::string value = text();
         unsigned long long parsed = 0;
         auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
-        if (value.empty() || error != std::errc() || end != value.data() + value.size())
+        // Only the form the writer gives: no sign, no leading zero.
+        if (value.empty() || (value.size() > 1 && value[0] == '0') || error != std::errc() ||
+            end != value.data() + value.size())
             throw std::runtime_error("not a number");
         return parsed;
     }
@@ -128,6 +131,8 @@ result<helper_attempt> decode_attempt(std::string_view text) {
         }
         const bool timed = r.flag();
         const auto timeout = r.number();
+        if ((!timed && timeout != 0) || timeout > static_cast<unsigned long long>(LONG_MAX))
+            throw std::runtime_error("not a time limit");
         if (timed) s.timeout_ms = static_cast<long>(timeout);
         s.relaunch = r.flag();
         s.current_arguments = r.list();
@@ -143,6 +148,7 @@ result<helper_attempt> decode_attempt(std::string_view text) {
         attempt.temp_dir = r.text();
         const bool rooted = r.flag();
         std::string root = r.text();
+        if (!rooted && !root.empty()) throw std::runtime_error("a system root where there is none");
         if (rooted) attempt.systemroot = std::move(root);
         r.finish();
         return attempt;

@@ -79,6 +79,15 @@ TEST(helper_messages, ACutOrLengthenedMessageIsRefused) {
     EXPECT_FALSE(decode_attempt(attempt + "0:,"));
     const std::string installer = encode_installer({"/tmp/ZUVO-3.0.0-updater-abc123", "/tmp/x/setup.exe", "/P /R"});
     for (std::size_t cut = 0; cut < installer.size(); ++cut) EXPECT_FALSE(decode_installer(installer.substr(0, cut)));
+    // Only the writer's own form reads: a number with a leading zero, a time limit or system root
+    // given where the flag says there is none.
+    for (const auto& [from, to] : {std::pair{std::string("2:17,"), std::string("3:017,")},
+                                   std::pair{std::string("1:1,4:1234,"), std::string("1:0,4:1234,")},
+                                   std::pair{std::string("1:1,10:C:\\Windows,"), std::string("1:0,10:C:\\Windows,")}}) {
+        const auto at = attempt.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        EXPECT_FALSE(decode_attempt(std::string(attempt).replace(at, from.size(), to))) << to;
+    }
     // Each message is only read as what it is.
     EXPECT_FALSE(decode_installer(attempt));
     EXPECT_FALSE(decode_attempt(installer));
