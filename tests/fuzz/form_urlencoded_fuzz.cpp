@@ -9,16 +9,9 @@
 
 #include "support/text/utf8.h"
 #include "support/url/form_urlencoded.h"
+#include "tests/fuzz/require.h"
 
-namespace {
-
-void require(bool condition, const char* what, std::string_view input) {
-    if (condition) return;
-    std::fprintf(stderr, "%s\ninput: %.*s\n", what, static_cast<int>(input.size()), input.data());
-    std::abort();
-}
-
-}  // namespace
+using zuvo::fuzzing::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);

@@ -11,14 +11,11 @@
 
 #include "src/app/hand_over_payload.h"
 #include "support/text/utf8.h"
+#include "tests/fuzz/require.h"
+
+using zuvo::fuzzing::require;
 
 namespace {
-
-void require(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
 
 // Six of eight kind values become one of the two known kinds; the rest stay as they are, so
 // other kinds are tried too.

@@ -10,16 +10,9 @@
 
 #include "src/update/helper_messages.h"
 #include "support/text/netstring.h"
+#include "tests/fuzz/require.h"
 
-namespace {
-
-void require(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
-
-}  // namespace
+using zuvo::fuzzing::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);

@@ -11,14 +11,11 @@
 #include <string_view>
 
 #include "support/rfc3339.h"
+#include "tests/fuzz/require.h"
+
+using zuvo::fuzzing::require;
 
 namespace {
-
-void require(bool condition, const char* what, std::string_view input) {
-    if (condition) return;
-    std::fprintf(stderr, "%s\ninput: %.*s\n", what, static_cast<int>(input.size()), input.data());
-    std::abort();
-}
 
 std::string canonical_text(const zuvo::rfc3339::date_time& t) {
     const int offset = t.offset_minutes < 0 ? -t.offset_minutes : t.offset_minutes;

@@ -10,14 +10,11 @@
 
 #include "src/update/version_rule.h"
 #include "support/semver.h"
+#include "tests/fuzz/require.h"
+
+using zuvo::fuzzing::require;
 
 namespace {
-
-void require(bool condition, const char* what, std::string_view input) {
-    if (condition) return;
-    std::fprintf(stderr, "%s\ninput: %.*s\n", what, static_cast<int>(input.size()), input.data());
-    std::abort();
-}
 
 std::strong_ordering reversed(std::strong_ordering order) { return 0 <=> order; }
 

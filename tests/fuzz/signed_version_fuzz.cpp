@@ -9,14 +9,11 @@
 #include <string_view>
 
 #include "src/update/signed_version.h"
+#include "tests/fuzz/require.h"
+
+using zuvo::fuzzing::require;
 
 namespace {
-
-void require(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
 
 bool signed_for(std::string_view signed_version, std::string_view offered) {
     return zuvo::update::check_signed_version("version:" + std::string(signed_version), offered, true).ok();

@@ -13,14 +13,11 @@
 
 #include "support/json/strict_json.h"
 #include "support/text/utf8.h"
+#include "tests/fuzz/require.h"
+
+using zuvo::fuzzing::require;
 
 namespace {
-
-void require(bool condition, const char* what, std::string_view input) {
-    if (condition) return;
-    std::fprintf(stderr, "%s\ninput: %.*s\n", what, static_cast<int>(input.size()), input.data());
-    std::abort();
-}
 
 // Checks the strings of the value; false when it holds a number without a JSON text form
 // (an overflowing literal such as 1e999 reads as infinity).

@@ -12,14 +12,11 @@
 #include "src/update/package_kind.h"
 #include "src/update/zip_extract.h"
 #include "tests/helpers/temp_folder.h"
+#include "tests/fuzz/require.h"
+
+using zuvo::fuzzing::require;
 
 namespace {
-
-void require(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
 
 // Removed with everything in it when the fuzzer ends.
 const std::filesystem::path& scratch_root() {
