@@ -277,9 +277,10 @@ GtkWidget* gtk_window::on_create_cb(WebKitWebView*, WebKitNavigationAction* acti
 
 void gtk_window::on_load_changed_cb(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
     auto* w = static_cast<gtk_window*>(self);
-    if (!w->options_.on_page_load) return;
     if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED) return;
     const char* uri = webkit_web_view_get_uri(view);
+    if (event == WEBKIT_LOAD_FINISHED) w->start_up_heap_.page_loaded(uri ? uri : "", w->options_.url);
+    if (!w->options_.on_page_load) return;
     w->options_.on_page_load(*w, uri ? uri : "",
                              event == WEBKIT_LOAD_STARTED ? page_load_event::started : page_load_event::finished);
 }

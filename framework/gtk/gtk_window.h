@@ -8,6 +8,7 @@
 
 #include "framework/gtk/connection_warmup.h"
 #include "framework/gtk/deferred_move.h"
+#include "framework/gtk/start_up_heap.h"
 #include "framework/gtk/web_process_recovery.h"
 #include "framework/platform.h"
 
@@ -115,6 +116,7 @@ private:
     bool destroyed_ = false;
     web_process_recovery recovery_;
     connection_warmup warmup_;
+    start_up_heap start_up_heap_;
 };
 
 }  // namespace zuvo::fw::gtk

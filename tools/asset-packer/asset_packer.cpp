@@ -21,10 +21,15 @@ std::string read_file(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Quality 1 is the best of the levels whose streams never refer to Brotli's built-in dictionary,
+// so the program reads its pages without paging that 120 KiB table into memory; the higher
+// levels save a few hundred bytes on these files.
+constexpr int asset_quality = 1;
+
 std::string brotli_compress(const std::string& bytes) {
     std::string out(BrotliEncoderMaxCompressedSize(bytes.size()), '\0');
     std::size_t size = out.size();
-    if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
+    if (!BrotliEncoderCompress(asset_quality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
                                reinterpret_cast<const uint8_t*>(bytes.data()), &size,
                                reinterpret_cast<uint8_t*>(out.data())))
         throw std::runtime_error("compression failed");
