@@ -98,6 +98,9 @@ class TimedStub(PlannerStub):
     def __init__(self, *args, keep_alive=False, **kwargs):
         super().__init__(*args, **kwargs)
         self.keep_alive = keep_alive
+        # No test sends snippets here, and a page polling the stub every 100 ms would load the
+        # engine with a new TLS connection for each poll (with the closing stub) during the marks.
+        self.takes_snippets = False
         self.request_times = []
         self.report_times = []
         self.connection_times = []

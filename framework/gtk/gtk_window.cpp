@@ -188,10 +188,11 @@ void gtk_window::on_destroy_cb(GtkWidget*, gpointer self) {
 // in-between places are no moves of the user's.
 constexpr guint configure_settle_ms = 40;
 
+// Nothing is asked of the X server here: a move, or the window's activation, brings a burst of
+// these events while the server and the window manager are busiest, and each request would hold
+// the UI thread, and with it the page's navigation decisions, until they answer.
 gboolean gtk_window::on_configure_cb(GtkWidget*, GdkEventConfigure*, gpointer self) {
     auto* w = static_cast<gtk_window*>(self);
-    // Kept for a display that goes away before the pause: the place it was last seen at.
-    if (auto frame = x11_visible_frame(w->window_)) w->seen_position_ = physical_position{frame->x, frame->y};
     if (w->configure_pause_) g_source_remove(w->configure_pause_);
     w->configure_pause_ = g_timeout_add(configure_settle_ms, on_configured_cb, w);
     return FALSE;
@@ -207,6 +208,8 @@ void gtk_window::settle_configure_now() {
 gboolean gtk_window::on_configured_cb(gpointer self) {
     auto* w = static_cast<gtk_window*>(self);
     w->configure_pause_ = 0;  // this source ends when the callback returns
+    // Kept for a display that goes away later: the place the window was last seen at.
+    if (auto frame = x11_visible_frame(w->window_)) w->seen_position_ = physical_position{frame->x, frame->y};
     if (w->answer_timeout_) {
         if (w->request_answered())
             w->end_waiting();

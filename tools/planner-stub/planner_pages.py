@@ -130,13 +130,14 @@ PAGE_SCRIPT = """
     }
     setTimeout(poll, 100);
   };
-  poll();
+  if (%(takes_snippets)s) poll();
 })();
 """
 
 
-def planner_page(path, query, page_id, checks_signin):
-    """A planner page for `path`; `checks_signin` adds the completion check."""
+def planner_page(path, query, page_id, checks_signin, takes_snippets=True):
+    """A planner page for `path`; `checks_signin` adds the completion check, `takes_snippets` the
+    polling for a test's snippets."""
     links = "\n".join(f'<a href="{href}">{html.escape(label)}</a>' for href, label in NAV_LINKS)
     providers = "\n".join(f'<a href="{href}">{html.escape(label)}</a>' for href, label in PROVIDER_LINKS)
     search = f"?{query}" if query else ""
@@ -144,6 +145,7 @@ def planner_page(path, query, page_id, checks_signin):
     script = PAGE_SCRIPT % {
         "page_id": json.dumps(page_id),
         "checks_signin": "true" if checks_signin else "false",
+        "takes_snippets": "true" if takes_snippets else "false",
         "state_key": json.dumps(SIGNIN_STATE_KEY),
     }
     return f"""<!doctype html>

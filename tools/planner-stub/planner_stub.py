@@ -66,6 +66,8 @@ class PlannerStub(TlsService):
         super().__init__(port, cert, key, host)
         self.manifest_status = 200
         self.plain_http = False
+        # Pages poll /__next for a test's snippets every 100 ms; a benchmark turns that off.
+        self.takes_snippets = True
         self.requests = []
         self.tls_server_names = []
         self.reports = []
@@ -244,7 +246,8 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         elif path == "/favicon.ico":
             self._send(404)
         else:
-            page = planner_pages.planner_page(path, query, uuid.uuid4().hex, path == COMPLETION_PATH)
+            page = planner_pages.planner_page(path, query, uuid.uuid4().hex, path == COMPLETION_PATH,
+                                               stub.takes_snippets)
             self._send(200, page, "text/html; charset=utf-8")
 
     def _accept_post(self, path, body):

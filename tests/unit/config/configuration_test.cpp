@@ -1,6 +1,9 @@
 // The built-in configuration: identity, sections, the asset table and the icon conversion.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "src/config/asset_table.h"
 #include "src/config/configuration.h"
 #include "src/config/default_icon.h"
@@ -29,14 +32,20 @@ TEST(configuration, holds_the_identity_and_the_two_sections) {
     EXPECT_TRUE(minisign::parse_public_key(updater.at("pubkey").get<std::string>()).ok());
 }
 
-TEST(asset_table, finds_only_the_two_built_in_files) {
+std::string source_file(const std::string& relative) {
+    std::ifstream in(std::string(ZUVO_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(asset_table, finds_only_the_two_built_in_files_byte_for_byte) {
     auto page = find_asset("/index.html");
     ASSERT_TRUE(page);
-    EXPECT_TRUE(page->starts_with("<!doctype html>") || page->starts_with("<!DOCTYPE html>")) << page->substr(0, 20);
     EXPECT_NE(page->find("window.__ZUVO_DESKTOP__"), std::string::npos);
+    EXPECT_TRUE(*page == source_file("shell/index.html"));
     auto logo = find_asset("/logo.png");
     ASSERT_TRUE(logo);
     EXPECT_EQ(logo->substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_TRUE(*logo == source_file("shell/logo.png"));
     for (const char* key : {"index.html", "/INDEX.HTML", "/", "", "/logo.png/", "/shell/index.html", "/icons/32x32.png"})
         EXPECT_FALSE(find_asset(key)) << key;
 }
