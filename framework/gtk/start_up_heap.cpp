@@ -6,21 +6,15 @@
 
 namespace zuvo::fw::gtk {
 
-namespace {
-
-std::string_view scheme_of(std::string_view url) {
-    const auto colon = url.find(':');
-    return colon == std::string_view::npos ? std::string_view{} : url.substr(0, colon);
-}
-
-}  // namespace
-
 start_up_heap::~start_up_heap() {
     if (source_) g_source_remove(source_);
 }
 
-void start_up_heap::page_loaded(std::string_view url, std::string_view start_page) {
-    if (released_ || url.empty() || scheme_of(url) == scheme_of(start_page)) return;
+void start_up_heap::page_loaded(const std::string& url, const std::string& start_page) {
+    if (released_) return;
+    // Interned by GLib, so equal schemes are the same pointer.
+    const char* scheme = g_uri_peek_scheme(url.c_str());
+    if (!scheme || scheme == g_uri_peek_scheme(start_page.c_str())) return;
     released_ = true;
     // After the page's own work of this turn, so that what it frees goes back too.
     source_ = g_idle_add_full(G_PRIORITY_LOW, release_cb, this, nullptr);

@@ -5,7 +5,7 @@
 // reuse, a megabyte or more that a long-running window does not need again.
 #include <glib.h>
 
-#include <string_view>
+#include <string>
 
 namespace zuvo::fw::gtk {
 
@@ -18,7 +18,7 @@ public:
 
     // For every finished page load of the window; `start_page` is its built-in first page.
     // The first load of a page under another scheme releases the pages at the next idle moment.
-    void page_loaded(std::string_view url, std::string_view start_page);
+    void page_loaded(const std::string& url, const std::string& start_page);
 
 private:
     static gboolean release_cb(gpointer self);
