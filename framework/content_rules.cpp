@@ -1,11 +1,15 @@
 #include "framework/content_rules.h"
 
+#include <cctype>
+
 namespace zuvo::fw {
 
 bool may_show_dialog(bool top_page_served, const std::optional<dialog_announcement>& announced,
                      script_dialog_kind kind, std::string_view message) {
     if (!top_page_served || !announced || announced->kind != kind) return false;
     if (kind == script_dialog_kind::print) return announced->user_gesture;
+    // The engine asks whether to leave in words of its own, not the page's.
+    if (kind == script_dialog_kind::before_unload) return true;
     return announced->message == message;
 }
 
@@ -34,6 +38,19 @@ std::pair<std::string_view, std::string_view> stem_and_extension(std::string_vie
 }
 
 }  // namespace
+
+bool is_attachment_disposition(std::string_view header) {
+    std::size_t begin = 0;
+    while (begin < header.size() && is_space(header[begin])) ++begin;
+    std::size_t end = begin;
+    while (end < header.size() && header[end] != ';' && !is_space(header[end])) ++end;
+    const std::string_view type = header.substr(begin, end - begin);
+    constexpr std::string_view attachment = "attachment";
+    if (type.size() != attachment.size()) return false;
+    for (std::size_t i = 0; i < type.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(type[i])) != attachment[i]) return false;
+    return true;
+}
 
 std::string download_file_name(std::string_view suggested) {
     // A server may suggest a path; only its last segment is a name.

@@ -22,7 +22,8 @@ struct dialog_announcement {
 };
 
 // True when a dialog of `kind` showing `message` may appear: the top page is one the window
-// serves and its document announced this very dialog; printing also needs the user's gesture.
+// serves and its document announced this very dialog (with its text, but for the question about
+// leaving, which the engine words itself); printing also needs the user's gesture.
 bool may_show_dialog(bool top_page_served, const std::optional<dialog_announcement>& announced,
                      script_dialog_kind kind, std::string_view message);
 
@@ -30,6 +31,10 @@ bool may_show_dialog(bool top_page_served, const std::optional<dialog_announceme
 // proxy, which the user configured, or one from a host the window serves while it shows one of
 // its own pages. Every other challenge is cancelled unseen.
 bool may_answer_challenge(bool for_proxy, bool challenger_served, bool top_page_served);
+
+// True when a Content-Disposition header value asks for the body to be saved, not shown: its
+// disposition type (RFC 6266) is "attachment", in any case.
+bool is_attachment_disposition(std::string_view header);
 
 // The name a download is saved under when the server suggested `suggested`: its last path
 // segment, with control characters replaced by "_", no leading dots (no hidden

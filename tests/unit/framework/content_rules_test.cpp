@@ -25,8 +25,9 @@ TEST(content_rules, a_dialog_shows_only_when_the_served_top_document_announced_i
         {"the top page's own alert", true, dialog_announcement{kind::alert, "Saved", false}, kind::alert, "Saved", true},
         {"its prompt", true, dialog_announcement{kind::prompt, "Name?", false}, kind::prompt, "Name?", true},
         {"its confirm", true, dialog_announcement{kind::confirm, "", false}, kind::confirm, "", true},
-        {"its leave-page question", true, dialog_announcement{kind::before_unload, "", false}, kind::before_unload, "",
-         true},
+        {"its leave-page question, in the engine's words", true, dialog_announcement{kind::before_unload, "", false},
+         kind::before_unload, "Are you sure?", true},
+        {"a leave-page question nobody announced", true, std::nullopt, kind::before_unload, "", false},
         {"nobody announced it: a frame of another origin", true, std::nullopt, kind::prompt, "Password?", false},
         {"announced another text", true, dialog_announcement{kind::alert, "Saved", false}, kind::alert, "Password?",
          false},
@@ -52,6 +53,25 @@ TEST(content_rules, only_proxies_and_the_served_host_on_its_own_page_get_answere
     for (const auto& r : rows)
         EXPECT_EQ(zuvo::fw::may_answer_challenge(r.for_proxy, r.challenger_served, r.top_served), r.answered)
             << r.for_proxy << r.challenger_served << r.top_served;
+}
+
+TEST(content_rules, only_an_attachment_disposition_asks_for_a_saved_file) {
+    struct row {
+        const char* header;
+        bool attachment;
+    };
+    const std::vector<row> rows = {
+        {"attachment", true},
+        {"attachment; filename=\"invoice.pdf\"", true},
+        {"  ATTACHMENT ;filename=x", true},
+        {"Attachment", true},
+        {"inline", false},
+        {"inline; filename=attachment", false},
+        {"attachments", false},
+        {"", false},
+        {"form-data; name=attachment", false},
+    };
+    for (const auto& r : rows) EXPECT_EQ(zuvo::fw::is_attachment_disposition(r.header), r.attachment) << r.header;
 }
 
 TEST(content_rules, a_suggested_name_becomes_one_plain_visible_file_name) {
