@@ -289,7 +289,10 @@ gboolean content_dialogs::on_authenticate_cb(WebKitWebView*, WebKitAuthenticatio
     }
     const bool for_proxy = webkit_authentication_request_is_for_proxy(request) != FALSE;
     if (may_answer_challenge(for_proxy, challenger_served, d->top_page_served())) return FALSE;
-    webkit_authentication_request_cancel(request);
+    // Dismissed unseen, as a user's Cancel would: the load goes on without credentials and shows
+    // the server's own answer to that. Cancelling the request instead would leave the frame's
+    // load hanging, never finished.
+    webkit_authentication_request_authenticate(request, nullptr);
     return TRUE;
 }
 
