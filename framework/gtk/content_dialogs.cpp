@@ -58,6 +58,17 @@ constexpr const char* relay_script = R"JS((function () {
     post("before_unload", "");
     setTimeout(function () { post("done", ""); }, 0);
   }, true);
+  // A link the top document follows as a download: announced before the engine starts it.
+  window.addEventListener("click", function (event) {
+    var path = event.composedPath();
+    for (var i = 0; i < path.length; i++) {
+      var node = path[i];
+      if ((node instanceof HTMLAnchorElement || node instanceof HTMLAreaElement) && node.hasAttribute("download")) {
+        post("download", node.href);
+        return;
+      }
+    }
+  }, true);
 })();)JS";
 
 // In the gate's world of every frame: a frame about to ask whether to leave takes back the top
@@ -160,8 +171,10 @@ bool content_dialogs::install(WebKitUserContentManager* content) {
     return true;
 }
 
-void content_dialogs::watch(WebKitWebView* view, GtkWindow* parent, std::string title, served_check served) {
+void content_dialogs::watch(WebKitWebView* view, GtkWindow* parent, std::string title, served_check served,
+                            std::function<void(const std::string& url)> on_download) {
     view_ = WEBKIT_WEB_VIEW(g_object_ref(view));
+    on_download_ = std::move(on_download);
     parent_ = parent;
     title_ = std::move(title);
     served_ = std::move(served);
@@ -187,7 +200,9 @@ gboolean content_dialogs::on_announcement_cb(WebKitUserContentManager*, JSCValue
     auto* d = static_cast<content_dialogs*>(self);
     if (jsc_value_is_object(message)) {
         const std::string kind = string_property(message, "kind");
-        if (auto announced = announced_kind(kind)) {
+        if (kind == "download") {
+            if (d->on_download_ && d->top_page_served()) d->on_download_(string_property(message, "message"));
+        } else if (auto announced = announced_kind(kind)) {
             JSCValue* gesture = jsc_value_object_get_property(message, "gesture");
             d->announced_ = dialog_announcement{*announced, string_property(message, "message"),
                                                 jsc_value_is_boolean(gesture) && jsc_value_to_boolean(gesture)};

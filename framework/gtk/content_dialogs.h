@@ -28,8 +28,10 @@ public:
 
     // Adds the announcing scripts and the announcement handler to `content`; before the view exists.
     bool install(WebKitUserContentManager* content);
-    // Answers the dialogs of `view`, shown over `parent` with `title`.
-    void watch(WebKitWebView* view, GtkWindow* parent, std::string title, served_check served);
+    // Answers the dialogs of `view`, shown over `parent` with `title`. The same channel tells
+    // `on_download` the address of each download link the served top page follows.
+    void watch(WebKitWebView* view, GtkWindow* parent, std::string title, served_check served,
+               std::function<void(const std::string& url)> on_download);
 
 private:
     static gboolean on_announcement_cb(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
@@ -52,6 +54,7 @@ private:
     GtkWindow* parent_ = nullptr;
     std::string title_;
     served_check served_;
+    std::function<void(const std::string& url)> on_download_;
     std::optional<dialog_announcement> announced_;
     // The page's dialog on screen and the engine's request it answers.
     GtkWidget* shown_ = nullptr;

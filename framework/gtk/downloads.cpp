@@ -85,13 +85,17 @@ bool downloads::take_response(WebKitResponsePolicyDecision* decision, bool serve
     const char* disposition = headers ? soup_message_headers_get_one(headers, "Content-Disposition") : nullptr;
     if (!disposition || !is_attachment_disposition(disposition)) return false;
     if (served && webkit_response_policy_decision_is_main_frame_main_resource(decision)) {
-        if (expected_.size() == max_expected) expected_.pop_front();
-        expected_.push_back(request_uri(webkit_response_policy_decision_get_request(decision)));
+        expect(request_uri(webkit_response_policy_decision_get_request(decision)));
         webkit_policy_decision_download(WEBKIT_POLICY_DECISION(decision));
     } else {
         webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
     }
     return true;
+}
+
+void downloads::expect(std::string url) {
+    if (expected_.size() == max_expected) expected_.pop_front();
+    expected_.push_back(std::move(url));
 }
 
 void downloads::on_started_cb(WebKitWebContext*, WebKitDownload* download, gpointer self) {

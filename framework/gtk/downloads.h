@@ -6,6 +6,8 @@
 //
 // The engine does not say which frame a download comes from, but it does say, at the response,
 // whether the main frame is loading it: that decision turns it into a download and expects it.
+// A download link the top document follows is announced by the document itself, through a
+// channel that frames of other origins cannot reach (content_dialogs.h).
 #include <webkit2/webkit2.h>
 
 #include <deque>
@@ -28,6 +30,9 @@ public:
     // Answers a response the engine would save rather than show (an attachment); `served` is
     // whether its address is one of the window's own. False for one to show, decided elsewhere.
     bool take_response(WebKitResponsePolicyDecision* decision, bool served);
+    // The served top page follows a download link to `url`: the engine starts that download
+    // itself, without a response decision.
+    void expect(std::string url);
 
 private:
     static void on_started_cb(WebKitWebContext*, WebKitDownload* download, gpointer self);

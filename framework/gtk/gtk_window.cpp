@@ -111,8 +111,9 @@ void gtk_window::connect_signals() {
     g_signal_connect(view_, "key-release-event", G_CALLBACK(super_as_meta_cb), nullptr);
     g_signal_connect(content_, "script-message-with-reply-received::zuvo", G_CALLBACK(on_command_cb), this);
     recovery_.watch(view_, options_.url);
-    dialogs_.watch(view_, GTK_WINDOW(window_), options_.title,
-                   [this](const std::string& url) { return serves(url.c_str()); });
+    dialogs_.watch(
+        view_, GTK_WINDOW(window_), options_.title, [this](const std::string& url) { return serves(url.c_str()); },
+        [this](const std::string& url) { downloads_.expect(url); });
     downloads_.watch(context_, view_, notice_);
 }
 
