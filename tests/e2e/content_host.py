@@ -98,6 +98,14 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             # The page behind the challenge says it was shown: the challenge was answered or dropped.
             self._send(401, self._page(path, "report('401 page');"), "text/html; charset=utf-8",
                        {"WWW-Authenticate": f'Basic realm="{REALM}"'})
+        elif path == "/download-link":
+            # One link over the whole page, saving the attachment under a name of its own.
+            link = (f'<a download="{ATTACHMENT_NAME}" href="/invoice" style="display:block;width:100vw;height:100vh">'
+                    "invoice</a>")
+            script = ("report('link'); document.querySelector('a').addEventListener('click', () => "
+                      "fetch('%s?what=clicked&value=true', {cache: 'no-store'}));" % SEEN_PATH)
+            self._send(200, self._page(path, script).replace(b"framed ", link.encode() + b" "),
+                       "text/html; charset=utf-8")
         elif path == "/invoice":
             self._send(200, ATTACHMENT_BODY, "application/octet-stream",
                        {"Content-Disposition": f'attachment; filename="{ATTACHMENT_NAME}"'})

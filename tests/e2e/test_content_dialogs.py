@@ -57,6 +57,12 @@ def other_windows(run, main):
     return [w for w in run.window_ids() if w != main]
 
 
+def click_block(run, window):
+    """A real click on the block page_tools.place_block put at the page's corner."""
+    x_windows.activate(run.display, window)
+    xdotool(run, "mousemove", "--window", str(window), str(BLOCK_POINT[0]), str(BLOCK_POINT[1]), "click", "1")
+
+
 # A framed page of another origin calls each of these; (path, what the call answers). Behind the
 # sign-in challenge is the server's page for a request without credentials.
 FRAME_CALLS = [
@@ -120,8 +126,7 @@ def test_the_planner_prints_only_after_a_click(app, stub):
     assert run.window_ids() == [window]
 
     place_block(stub, "button", {"onclick": "window.print()"}, "print", page=dashboard["page"])
-    x_windows.activate(run.display, window)
-    xdotool(run, "mousemove", "--window", str(window), str(BLOCK_POINT[0]), str(BLOCK_POINT[1]), "click", "1")
+    click_block(run, window)
     print_dialog = wait_until(lambda: other_windows(run, window) and other_windows(run, window)[0], 20,
                               "the print dialog to appear")
     run.key(print_dialog, "Escape")
@@ -182,3 +187,35 @@ def test_only_the_planners_own_download_is_saved_where_the_user_keeps_them(app, 
     notice = wait_until(notice_shown, 10, "the download notice in the window")
     # A band across the window, low over the page.
     assert notice.width == geometry.width and notice.y > geometry.height * 3 // 4, notice
+
+
+PLANNER_BLOB_LINK_JS = """
+const link = document.createElement("a");
+link.href = URL.createObjectURL(new Blob([%s], {type: "text/calendar"}));
+link.download = "trip.ics";
+link.textContent = "export";
+link.style.cssText = "position:fixed;left:0;top:0;width:600px;height:160px;display:block;z-index:2147483647";
+document.body.appendChild(link);
+return true;
+"""
+
+
+def test_a_clicked_download_link_saves_only_in_the_planners_own_page(app, stub, home, content):
+    run, window, dashboard = start_on_dashboard(app, stub)
+    before = set(files_under(home))
+
+    # The user clicks a download link inside a frame of another origin: nothing is saved.
+    place_block(stub, "iframe", {"src": content.origin + "/download-link"}, page=dashboard["page"])
+    wait_seen(content, "/download-link")
+    click_block(run, window)
+    assert wait_seen(content, "clicked") is True
+
+    # The planner's own export link, clicked the same way, is saved.
+    stub.run_js("document.querySelector('iframe').remove(); return true", page=dashboard["page"])
+    body = "BEGIN:VCALENDAR\nEND:VCALENDAR\n"
+    stub.run_js(PLANNER_BLOB_LINK_JS % json.dumps(body), page=dashboard["page"])
+    click_block(run, window)
+
+    saved = home.root / "Downloads" / "trip.ics"
+    wait_until(lambda: saved.is_file() and saved.read_text(encoding="utf-8") == body, 20, "trip.ics to be saved")
+    assert sorted(set(files_under(home)) - before) == ["Downloads/trip.ics"]
