@@ -15,7 +15,7 @@ namespace {
 using zuvo::fw::monitor;
 using zuvo::fw::physical_position;
 using zuvo::fw::physical_size;
-using zuvo::fw::testing::headless_window;
+using zuvo::fw::headless::headless_window;
 using zuvo::state::window_record;
 using zuvo::state::testing::state_root;
 using zuvo::state::testing::state_run;
@@ -47,7 +47,7 @@ nlohmann::json written_state(const state_root& root) {
     return nlohmann::json::parse(*text, nullptr, false);
 }
 
-TEST(window_state, FirstStartShowsTheWindowAndWritesItsRecordAtExit) {
+TEST(window_state, first_start_shows_the_window_and_writes_its_record_at_exit) {
     state_root root;
     {
         state_run run(root);
@@ -85,7 +85,7 @@ TEST(window_state, FirstStartShowsTheWindowAndWritesItsRecordAtExit) {
     EXPECT_EQ(names, std::vector<std::string>{".window-state.json"});
 }
 
-TEST(window_state, PlacesTheWindowOnlyWhenACornerIsOnAMonitor) {
+TEST(window_state, places_the_window_only_when_a_corner_is_on_a_monitor) {
     const std::vector<monitor> one_screen{{{0, 0}, {1920, 1080}, 1.0}};
     const std::vector<monitor> two_screens{{{1920, 0}, {1280, 1024}, 1.0}, {{0, 0}, {1920, 1080}, 1.0}};
     struct row {
@@ -125,7 +125,7 @@ TEST(window_state, PlacesTheWindowOnlyWhenACornerIsOnAMonitor) {
     }
 }
 
-TEST(window_state, AppliesEverythingButThePositionOfAWindowOffEveryMonitor) {
+TEST(window_state, applies_everything_but_the_position_of_a_window_off_every_monitor) {
     state_root root;
     // Maximised, so the position tested is prev_x/prev_y, which lie on no monitor.
     const window_record saved{1000, 700, 0, 0, 5000, 5000, true, true, false, true};
@@ -144,7 +144,7 @@ TEST(window_state, AppliesEverythingButThePositionOfAWindowOffEveryMonitor) {
     EXPECT_EQ(run.record(), saved);
 }
 
-TEST(window_state, AHiddenWindowStaysHiddenAndUnfocused) {
+TEST(window_state, a_hidden_window_stays_hidden_and_unfocused) {
     state_root root;
     root.write_state(state_text("main", {640, 480, 50, 60, 0, 0, false, false, true, false}));
     state_run run(root);
@@ -155,7 +155,7 @@ TEST(window_state, AHiddenWindowStaysHiddenAndUnfocused) {
     EXPECT_EQ(w->position, (physical_position{50, 60}));
 }
 
-TEST(window_state, MaximisedWindowComesBackWhereItWasBeforeMaximising) {
+TEST(window_state, maximised_window_comes_back_where_it_was_before_maximising) {
     state_root root;
     {
         state_run run(root);
@@ -189,7 +189,7 @@ TEST(window_state, MaximisedWindowComesBackWhereItWasBeforeMaximising) {
     EXPECT_EQ(second["main"], record_json({800, 600, 250, 150, 0, 0, false, true, true, false}));
 }
 
-TEST(window_state, ClosingWhileMinimisedKeepsTheNormalGeometry) {
+TEST(window_state, closing_while_minimised_keeps_the_normal_geometry) {
     state_root root;
     {
         state_run run(root);
@@ -208,7 +208,7 @@ TEST(window_state, ClosingWhileMinimisedKeepsTheNormalGeometry) {
     EXPECT_EQ(state["main"], record_json({1024, 700, 300, 200, 100, 100, false, true, true, false}));
 }
 
-TEST(window_state, TracksMovesAndResizesByTheWindowsState) {
+TEST(window_state, tracks_moves_and_resizes_by_the_windows_state) {
     state_root root;
     state_run run(root);
     headless_window* w = run.open();
@@ -238,7 +238,7 @@ TEST(window_state, TracksMovesAndResizesByTheWindowsState) {
     EXPECT_EQ(run.record(), (window_record{900, 400, 30, 40, 10, 20, false, true, true, false}));
 }
 
-TEST(window_state, AnEmptyRecordCountsAsNoRecord) {
+TEST(window_state, an_empty_record_counts_as_no_record) {
     state_root root;
     root.write_state(state_text("main", window_record{}));
     state_run run(root);
@@ -248,7 +248,7 @@ TEST(window_state, AnEmptyRecordCountsAsNoRecord) {
     EXPECT_EQ(run.record(), (window_record{800, 600, 100, 100, 0, 0, false, true, true, false}));
 }
 
-TEST(window_state, ARestoreStopsAtTheFirstFailingOperation) {
+TEST(window_state, a_restore_stops_at_the_first_failing_operation) {
     const window_record saved{640, 480, 0, 0, 50, 60, true, true, true, false};
     const std::vector<std::string> all_calls = {"set_decorations(true)", "set_outer_position", "set_inner_size",
                                                 "maximize", "set_fullscreen(false)", "show", "set_focus"};
@@ -273,7 +273,7 @@ TEST(window_state, ARestoreStopsAtTheFirstFailingOperation) {
     }
 }
 
-TEST(window_state, AWindowWithNoRecordIsRecordedThenShown) {
+TEST(window_state, a_window_with_no_record_is_recorded_then_shown) {
     const window_record as_created{800, 600, 100, 100, 0, 0, false, true, true, false};
     struct row {
         std::string failing;
@@ -301,7 +301,7 @@ TEST(window_state, AWindowWithNoRecordIsRecordedThenShown) {
     }
 }
 
-TEST(window_state, RecordsOfOtherLabelsAreWrittenBackUnchanged) {
+TEST(window_state, records_of_other_labels_are_written_back_unchanged) {
     state_root root;
     const window_record other{1234, 567, -3000, 40, -2999, 41, true, false, false, true};
     const std::string odd_label = "caf\xC3\xA9 \"settings\"\n";
@@ -324,7 +324,7 @@ TEST(window_state, RecordsOfOtherLabelsAreWrittenBackUnchanged) {
     EXPECT_EQ(state[odd_label], record_json(window_record{}));
 }
 
-TEST(window_state, ABadFileCountsAsAbsentAndIsReplacedOnlyAtExit) {
+TEST(window_state, a_bad_file_counts_as_absent_and_is_replaced_only_at_exit) {
     const std::string good_members =
         R"("width":640,"height":480,"x":50,"y":60,"prev_x":0,"prev_y":0,"maximized":false,"visible":true,"decorated":true)";
     const std::vector<std::string> rows = {
@@ -353,7 +353,7 @@ TEST(window_state, ABadFileCountsAsAbsentAndIsReplacedOnlyAtExit) {
     }
 }
 
-TEST(window_state, SaveRefreshesTheOpenWindowsOrWritesNothing) {
+TEST(window_state, save_refreshes_the_open_windows_or_writes_nothing) {
     state_root root;
     const std::string before = state_text("main", {640, 480, 50, 60, 0, 0, false, true, true, false});
     {
@@ -379,7 +379,7 @@ TEST(window_state, SaveRefreshesTheOpenWindowsOrWritesNothing) {
     EXPECT_EQ(state["main"], record_json({640, 480, 50, 60, 0, 0, false, true, false, true}));
 }
 
-TEST(window_state, TheCleanUpBeforeExitSavesNothingUntilItIsUndone) {
+TEST(window_state, the_clean_up_before_exit_saves_nothing_until_it_is_undone) {
     state_root root;
     const std::string before = state_text("main", {640, 480, 50, 60, 0, 0, false, true, true, false});
     root.write_state(before);
@@ -399,7 +399,7 @@ TEST(window_state, TheCleanUpBeforeExitSavesNothingUntilItIsUndone) {
     EXPECT_EQ(state["main"], record_json({640, 480, 420, 310, 400, 300, false, true, true, false}));
 }
 
-TEST(window_state, AStaleTemporaryBesideTheFileIsRemovedAtLoad) {
+TEST(window_state, a_stale_temporary_beside_the_file_is_removed_at_load) {
     state_root root;
     const std::string saved = state_text("main", {640, 480, 50, 60, 0, 0, false, true, true, false});
     root.write_state(saved);
@@ -412,7 +412,7 @@ TEST(window_state, AStaleTemporaryBesideTheFileIsRemovedAtLoad) {
     EXPECT_EQ(run.component->record_for("main")->x, 50);
 }
 
-TEST(window_state, NoConfigurationFolderMeansNoLoadAndNoSave) {
+TEST(window_state, no_configuration_folder_means_no_load_and_no_save) {
     state_root root;
     root.write_state(state_text("main", {640, 480, 50, 60, 0, 0, false, true, true, false}));
     const auto before = root.state_text();
@@ -427,7 +427,7 @@ TEST(window_state, NoConfigurationFolderMeansNoLoadAndNoSave) {
     EXPECT_EQ(root.state_text(), before);
 }
 
-TEST(window_state, AFolderThatCannotBeMadeIsDroppedSilently) {
+TEST(window_state, a_folder_that_cannot_be_made_is_dropped_silently) {
     state_root root;
     // A plain file where the configuration folder should be.
     zuvo::state::testing::write_bytes(root.state_file().parent_path(), "not a folder");
