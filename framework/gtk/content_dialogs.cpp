@@ -150,14 +150,10 @@ content_dialogs::~content_dialogs() {
         webkit_script_dialog_close(request_);
         webkit_script_dialog_unref(request_);
     }
-    if (view_) {
-        g_signal_handlers_disconnect_by_data(view_, this);
-        g_object_unref(view_);
-    }
-    if (content_) {
-        g_signal_handlers_disconnect_by_data(content_, this);
-        g_object_unref(content_);
-    }
+    if (view_) g_signal_handlers_disconnect_by_data(view_, this);
+    g_clear_object(&view_);
+    if (content_) g_signal_handlers_disconnect_by_data(content_, this);
+    g_clear_object(&content_);
 }
 
 bool content_dialogs::install(WebKitUserContentManager* content) {

@@ -66,10 +66,8 @@ downloads::~downloads() {
         g_signal_handlers_disconnect_by_data(download, this);
         g_object_unref(download);
     }
-    if (context_) {
-        g_signal_handlers_disconnect_by_data(context_, this);
-        g_object_unref(context_);
-    }
+    if (context_) g_signal_handlers_disconnect_by_data(context_, this);
+    g_clear_object(&context_);
 }
 
 void downloads::watch(WebKitWebContext* context, WebKitWebView* view, in_window_notice& notice) {

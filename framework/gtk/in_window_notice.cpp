@@ -19,7 +19,7 @@ void style(GtkWidget* widget, GtkCssProvider* provider) {
 }  // namespace
 
 in_window_notice::~in_window_notice() {
-    if (hide_source_) g_source_remove(hide_source_);
+    g_clear_handle_id(&hide_source_, g_source_remove);
     if (bar_) g_signal_handlers_disconnect_by_data(bar_, this);
 }
 
@@ -57,13 +57,12 @@ void in_window_notice::show(const std::string& text) {
     if (!bar_) return;
     gtk_label_set_text(GTK_LABEL(label_), text.c_str());
     gtk_widget_show(bar_);
-    if (hide_source_) g_source_remove(hide_source_);
+    g_clear_handle_id(&hide_source_, g_source_remove);
     hide_source_ = g_timeout_add_seconds(shown_for_s, on_timeout_cb, this);
 }
 
 void in_window_notice::hide() {
-    if (hide_source_) g_source_remove(hide_source_);
-    hide_source_ = 0;
+    g_clear_handle_id(&hide_source_, g_source_remove);
     if (bar_) gtk_widget_hide(bar_);
 }
 
@@ -78,8 +77,7 @@ void in_window_notice::on_close_cb(GtkButton*, gpointer self) { static_cast<in_w
 
 void in_window_notice::on_bar_destroy_cb(GtkWidget*, gpointer self) {
     auto* n = static_cast<in_window_notice*>(self);
-    if (n->hide_source_) g_source_remove(n->hide_source_);
-    n->hide_source_ = 0;
+    g_clear_handle_id(&n->hide_source_, g_source_remove);
     n->bar_ = nullptr;
     n->label_ = nullptr;
 }
