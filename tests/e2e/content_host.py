@@ -98,6 +98,12 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             # The page behind the challenge says it was shown: the challenge was answered or dropped.
             self._send(401, self._page(path, "report('401 page');"), "text/html; charset=utf-8",
                        {"WWW-Authenticate": f'Basic realm="{REALM}"'})
+        elif path == "/leave-question":
+            # Asks before the page is left, once the user has clicked in it.
+            script = ("window.addEventListener('beforeunload', (e) => { e.preventDefault(); e.returnValue = 'Stay'; });"
+                      "document.addEventListener('click', () => fetch('%s?what=clicked&value=true',"
+                      " {cache: 'no-store'}));" % SEEN_PATH)
+            self._send(200, self._page(path, "report('ready');" + script), "text/html; charset=utf-8")
         elif path == "/download-link":
             # One link over the whole page, saving the attachment under a name of its own.
             link = (f'<a download="{ATTACHMENT_NAME}" href="/invoice" style="display:block;width:100vw;height:100vh">'

@@ -116,6 +116,45 @@ def test_the_planners_own_dialog_shows_with_the_program_name(app, stub, call, ty
     assert stub.run_js("window.__answer", page=dashboard["page"]) == answer
 
 
+ASK_BEFORE_LEAVING_JS = """
+window.addEventListener("beforeunload", (e) => { e.preventDefault(); e.returnValue = "Stay"; });
+return true;
+"""
+
+
+# Who asks whether to leave when the planner page goes to another of its pages, after the user
+# clicked in it: (asker, whether the program's question shows).
+LEAVING = [
+    pytest.param("frame", False, id="a-frame-of-another-origin"),
+    pytest.param("planner", True, id="the-planner-page"),
+]
+
+
+@pytest.mark.parametrize("asker, asked", LEAVING)
+def test_only_the_planner_page_asks_before_it_is_left(app, stub, content, asker, asked):
+    run, window, dashboard = start_on_dashboard(app, stub)
+    if asker == "frame":
+        place_block(stub, "iframe", {"src": content.origin + "/leave-question"}, page=dashboard["page"])
+        wait_seen(content, "/leave-question")
+        click_block(run, window)
+        assert wait_seen(content, "clicked") is True
+    else:
+        place_block(stub, "button", {}, "here", page=dashboard["page"])
+        click_block(run, window)
+        stub.run_js(ASK_BEFORE_LEAVING_JS, page=dashboard["page"])
+    since = len(stub.reports)
+
+    stub.run_js("setTimeout(() => { location.href = '/trips'; }, 0); return true", page=dashboard["page"])
+
+    if asked:
+        dialog = wait_until(lambda: other_windows(run, window) and other_windows(run, window)[0], 20,
+                            "the question before leaving")
+        assert run.title(dialog) == PROGRAM_NAME
+        run.key(dialog, "Return")
+    stub.wait_for_report("/trips", since=since)
+    assert other_windows(run, window) == []
+
+
 def test_the_planner_prints_only_after_a_click(app, stub):
     run, window, dashboard = start_on_dashboard(app, stub)
 
