@@ -457,3 +457,23 @@ def test_a_state_file_that_is_a_link_is_read_and_written_through_the_link(app, s
     assert (saved["x"], saved["y"], saved["width"], saved["height"]) == (420, 260, 1000, 700)
     assert sorted(p.name for p in dotfiles.iterdir()) == ["window-state.json"]
     assert sorted(p.name for p in link.parent.iterdir()) == [".window-state.json"]
+
+
+def test_relative_xdg_folders_are_ignored_so_the_state_does_not_depend_on_the_working_folder(app, stub, home):
+    # The program's working folder is the home; relative values would land below it.
+    relative = {"XDG_CONFIG_HOME": "relative-config", "XDG_DATA_HOME": "relative-data",
+                "XDG_CACHE_HOME": "relative-cache", "XDG_RUNTIME_DIR": "relative-run"}
+    default_state = home.root / ".config" / "com.zuvojourneys.app" / ".window-state.json"
+    run = app.start(env_extra=relative)
+    window = run.wait_window()
+    stub.wait_for_report("/dashboard")
+    request_move(run, window, 320, 210)
+    placed = wait_placement(run, window, (320, 210) + BUILT_IN_SIZE)
+    close_and_wait(run, window)
+
+    assert [name for name in relative.values() if (home.root / name).exists()] == []
+    content = json.loads(default_state.read_text(encoding="utf-8"))
+    assert (content["main"]["x"], content["main"]["y"]) == (placed.x, placed.y)
+    # The web data and the registration went to the default folders too.
+    assert (home.root / ".local" / "share" / "com.zuvojourneys.app").is_dir()
+    assert (home.root / ".local" / "share" / "applications" / "com.zuvojourneys.app.desktop").is_file()
