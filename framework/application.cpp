@@ -197,6 +197,7 @@ result<application> app_builder::build(app_config config, std::unique_ptr<platfo
                                        std::vector<std::string> arguments) {
     auto loop = backend->create_event_loop();
     if (!loop) return loop.failure();
+    backend->show_fatal_errors(config.product_name);
     auto core = std::make_shared<app_core>(std::move(config), std::move(backend), std::move(arguments));
     core->setup = std::move(setup_);
     register_core_commands(core->commands);
