@@ -186,14 +186,15 @@ def test_a_data_folder_that_cannot_be_created_is_named_in_a_dialog_and_then_the_
         app, display, tmp_path, make_data_home):
     # The web view keeps its profile under the local data folder; it cannot be created here.
     data_home = make_data_home(tmp_path)
-    run = app.start(env_extra={"XDG_DATA_HOME": str(data_home)} | accessibility.BRIDGE_ON)
+    readable = accessibility.bridge_env(app)
+    run = app.start(env_extra={"XDG_DATA_HOME": str(data_home)} | readable)
 
     dialog = run.wait_window()
     lines = run.stderr_text().splitlines()
     assert lines and lines[-1].startswith("Failed to setup app: cannot create the data folder ")
     assert str(data_home) in lines[-1]
     assert run.title(dialog) == "ZUVO"
-    assert wait_until(lambda: accessibility.showing_texts(app, run.pid), 20, "the dialog's texts") == [
+    assert wait_until(lambda: accessibility.showing_texts(app, run.pid, readable), 20, "the dialog's texts") == [
         lines[-1], "Close"]
     run.screenshot(tmp_path / "fatal-dialog.png")
     # The dialog waits for the user; its close ends the start the fatal way.

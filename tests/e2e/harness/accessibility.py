@@ -1,16 +1,26 @@
 """What a program's windows say, read through the desktop's accessibility interface (AT-SPI),
 as a screen reader reads it: for texts that no window property carries, such as a dialog's.
 
-The program must be started with its accessibility bridge on (`BRIDGE_ON` in its environment);
-the AT-SPI bus is started on the test's session bus when first asked for.
+`bridge_env(app)` starts the AT-SPI bus on the test's session bus and returns the environment
+that a program needs to be read: its accessibility bridge on (the harness turns it off for
+every start), and the bus named outright, since the address that an earlier test's bus left
+on the shared screen's root window would lead nowhere.
 """
 
 import json
 import subprocess
 import sys
 
-# The harness turns the bridge off for every start (see program.py); None removes that setting.
-BRIDGE_ON = {"NO_AT_BRIDGE": None}
+
+def bridge_env(app):
+    """Variables for `app.start(env_extra=...)` and `showing_texts`: the bridge on, this session's bus."""
+    answer = subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
+                             "--method", "org.a11y.Bus.GetAddress"], env=app.env(), capture_output=True, text=True,
+                            timeout=30, check=True).stdout.strip()
+    # GVariant text of one string: ('unix:path=...,guid=...',)
+    address = answer.removeprefix("('").removesuffix("',)")
+    return {"NO_AT_BRIDGE": None, "AT_SPI_BUS_ADDRESS": address}
+
 
 # Prints, as JSON, the names of the labels and buttons of process argv[1] that are showing.
 _READ_TEXTS = r"""
@@ -38,8 +48,12 @@ print(json.dumps(texts))
 """
 
 
-def showing_texts(app, pid):
-    """The texts of the labels and buttons showing in the windows of process `pid`, in tree order."""
-    finished = subprocess.run([sys.executable, "-c", _READ_TEXTS, str(pid)], env=app.env(BRIDGE_ON),
-                              capture_output=True, text=True, timeout=60, check=True)
-    return json.loads(finished.stdout.splitlines()[-1])
+def showing_texts(app, pid, env):
+    """The texts of the labels and buttons showing in the windows of process `pid`, in tree order,
+    or None while the program or the registry is not reachable yet; `env` is what `bridge_env`
+    gave."""
+    finished = subprocess.run([sys.executable, "-c", _READ_TEXTS, str(pid)], env=app.env(env),
+                              capture_output=True, text=True, timeout=60)
+    if finished.returncode != 0:
+        return None
+    return json.loads(finished.stdout.splitlines()[-1]) or None
