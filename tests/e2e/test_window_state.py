@@ -429,9 +429,11 @@ def test_a_state_file_that_is_no_small_regular_file_is_ignored_without_blocking_
     assert not guard.exceeded
     assert resident_kib(run.pid, "VmHWM:") < PEAK_BOUND_KIB
 
-    # A later start hands over to this one rather than waiting on the file.
-    second = app.start()
+    # A later start hands its link over to this one, which takes it.
+    since = len(stub.reports)
+    second = app.start("zuvo-desktop://open?path=/trips")
     assert second.wait() == 0, second.stderr_text()
+    stub.wait_for_report("/trips", since=since)
     close_and_wait(run, window)
     saved = saved_record(home)
     assert (saved["x"], saved["y"], saved["width"], saved["height"]) == placement(opened)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -177,6 +178,9 @@ TEST(window_state_writer, WritesThroughALinkToARegularFileAndReplacesAnyOtherLin
     const std::string written = serialize_window_state(saved);
     ASSERT_EQ(::mkfifo((dotfiles / "a-fifo").c_str(), 0600), 0);
     zuvo::state::testing::write_bytes(dotfiles / "deeper" / "state.json", "old");
+    // Another user's file, where this user may hand a file to another (as root).
+    zuvo::state::testing::write_bytes(dotfiles / "theirs.json", "theirs");
+    const bool have_theirs = ::chown((dotfiles / "theirs.json").c_str(), ::geteuid() + 1, ::getegid()) == 0;
 
     struct row {
         std::string name;
@@ -191,8 +195,10 @@ TEST(window_state_writer, WritesThroughALinkToARegularFileAndReplacesAnyOtherLin
         {"to-a-fifo", dotfiles / "a-fifo", std::nullopt},
         {"to-a-folder", dotfiles / "deeper", std::nullopt},
         {"loop", folder / "loop", std::nullopt},
+        {"to-another-users-file", dotfiles / "theirs.json", std::nullopt},
     };
     for (const auto& r : rows) {
+        if (r.name == "to-another-users-file" && !have_theirs) continue;
         const auto link = folder / r.name;
         std::filesystem::create_symlink(r.link_to, link);
         zuvo::state::testing::write_bytes(dotfiles / "deeper" / "state.json", "old");
@@ -211,8 +217,9 @@ TEST(window_state_writer, WritesThroughALinkToARegularFileAndReplacesAnyOtherLin
     std::vector<std::string> beside;
     for (const auto& entry : std::filesystem::directory_iterator(dotfiles)) beside.push_back(entry.path().filename());
     std::sort(beside.begin(), beside.end());
-    EXPECT_EQ(beside, (std::vector<std::string>{"a-fifo", "deeper"}));
+    EXPECT_EQ(beside, (std::vector<std::string>{"a-fifo", "deeper", "theirs.json"}));
     EXPECT_TRUE(std::filesystem::is_fifo(dotfiles / "a-fifo"));
+    EXPECT_EQ(zuvo::state::testing::file_bytes(dotfiles / "theirs.json"), "theirs");
 }
 
 TEST(window_state_writer, WritesTheFixedLayout) {
