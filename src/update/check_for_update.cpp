@@ -3,7 +3,7 @@
 #include "src/update/endpoint_template.h"
 #include "src/update/platform_key.h"
 #include "src/update/release_manifest.h"
-#include "src/update/url_check.h"
+#include "src/update/absolute_url.h"
 #include "src/update/version_rule.h"
 #include "support/json/strict_json.h"
 #include "support/semver.h"

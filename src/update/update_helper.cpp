@@ -2,7 +2,8 @@
 #include <filesystem>
 
 #include "src/update/helper_messages.h"
-#include "src/update/update_path.h"
+#include "src/update/prepare_update.h"
+#include "src/update/update_helper.h"
 
 namespace zuvo::update {
 

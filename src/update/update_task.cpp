@@ -6,7 +6,7 @@
 #include "build_settings.h"
 #include "src/update/install_update.h"
 #include "src/update/program_settings.h"
-#include "src/update/update_path.h"
+#include "src/update/update_through_helper.h"
 #include "src/update/updater_component.h"
 
 namespace zuvo::update {

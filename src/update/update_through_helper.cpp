@@ -1,5 +1,5 @@
 #include "src/update/helper_messages.h"
-#include "src/update/update_path.h"
+#include "src/update/update_through_helper.h"
 
 namespace zuvo::update {
 
