@@ -197,7 +197,10 @@ def test_a_data_folder_that_cannot_be_created_is_named_in_a_dialog_and_then_the_
     assert wait_until(lambda: accessibility.showing_texts(app, run.pid, readable), 20, "the dialog's texts") == [
         lines[-1], "Close"]
     run.screenshot(tmp_path / "fatal-dialog.png")
-    # The dialog waits for the user; its close ends the start the fatal way.
+    # The dialog waits for the user, also through a later start's hand-over; its close ends the
+    # start the fatal way.
+    second = app.start("zuvo-desktop://open?path=/trips")
+    assert second.wait() == 0, second.stderr_text()
     assert run.running() and run.window_ids() == [dialog]
     run.key(dialog, "Escape")
     assert run.wait() == SIGABRT_EXIT
