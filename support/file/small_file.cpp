@@ -1,6 +1,7 @@
 #include "support/file/small_file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include <fcntl.h>
