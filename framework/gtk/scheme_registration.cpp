@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "framework/gtk/entry_program.h"
 #include "support/text/desktop_entry_exec.h"
 
 namespace zuvo::fw::gtk {
@@ -114,47 +115,6 @@ std::vector<std::string> declared_types(const std::filesystem::path& entry_path,
     return types;
 }
 
-// GIO looks for the program an Exec key names before it undoes the key's "%%" escapes, so it
-// never starts a program whose path holds a '%'. Such a program is named through a link in the
-// user's data folder, kept up to date at each registration; a program without one needs no link.
-std::filesystem::path program_link(const xdg_folders& folders, const scheme_registration& r) {
-    const std::string name = r.program.filename().string();
-    return folders.data_home / r.identifier / "program" / (name.find('%') == std::string::npos ? name : r.identifier);
-}
-
-result<void> point_link_at(const std::filesystem::path& link, const std::filesystem::path& program) {
-    std::error_code ec;
-    if (std::filesystem::is_symlink(link, ec) && std::filesystem::read_symlink(link, ec) == program && !ec) return {};
-    std::filesystem::create_directories(link.parent_path(), ec);
-    if (ec) return fail("cannot create " + link.parent_path().string() + ": " + ec.message());
-    // A new link renamed over the old one: the entry's name never leads nowhere in between.
-    const auto fresh = link.parent_path() / (link.filename().string() + ".new");
-    std::filesystem::remove(fresh, ec);
-    std::filesystem::create_symlink(program, fresh, ec);
-    if (!ec) std::filesystem::rename(fresh, link, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(fresh, ignored);
-        return fail("cannot link " + link.string() + " to the program: " + ec.message());
-    }
-    return {};
-}
-
-// The path the entry names the program by.
-result<std::filesystem::path> entry_program(const xdg_folders& folders, const scheme_registration& r) {
-    const auto link = program_link(folders, r);
-    std::error_code ec;
-    if (r.program.string().find('%') == std::string::npos) {
-        // Left by a start from a folder with a '%': no longer named by the entry.
-        if (std::filesystem::is_symlink(link, ec)) std::filesystem::remove(link, ec);
-        return r.program;
-    }
-    if (link.string().find('%') != std::string::npos)
-        return fail("no path without '%' leads to " + r.program.string() + ", and no desktop entry can start it");
-    if (auto linked = point_link_at(link, r.program); !linked) return linked.failure();
-    return link;
-}
-
 result<std::string> entry_text(const scheme_registration& r, const std::filesystem::path& program,
                                const std::vector<std::string>& types) {
     auto exec = text::desktop_exec_argument(program.string());
@@ -224,7 +184,7 @@ result<void> register_scheme_for_user(const scheme_registration& r, const xdg_fo
         for (const auto& icon : r.icons)
             if (auto written = write_if_changed(icon_path(folders, r.identifier, icon), icon.png); !written)
                 return written;
-        auto program = entry_program(folders, r);
+        auto program = entry_program(folders.data_home, r.identifier, r.program);
         if (!program) return program.failure();
         auto text = entry_text(r, *program, declared_types(entry_path, mime_type));
         if (!text) return text.failure();
