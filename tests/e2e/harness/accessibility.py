@@ -4,7 +4,9 @@ as a screen reader reads it: for texts that no window property carries, such as 
 `bridge_env(app)` starts the AT-SPI bus on the test's session bus and returns the environment
 that a program needs to be read: its accessibility bridge on (the harness turns it off for
 every start), and the bus named outright, since the address that an earlier test's bus left
-on the shared screen's root window would lead nowhere.
+on the shared screen's root window would lead nowhere. The session bus starts the AT-SPI bus
+with the test's home, runtime folder and display, as a desktop session's bus would, so that
+its socket is the test's own and not one that other runs on this machine share.
 """
 
 import json
@@ -12,11 +14,19 @@ import subprocess
 import sys
 
 
+def _session_call(env, destination, path, method, *arguments):
+    return subprocess.run(["gdbus", "call", "--session", "--dest", destination, "--object-path", path,
+                           "--method", method, *arguments], env=env, capture_output=True, text=True,
+                          timeout=30, check=True).stdout.strip()
+
+
 def bridge_env(app):
     """Variables for `app.start(env_extra=...)` and `showing_texts`: the bridge on, this session's bus."""
-    answer = subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
-                             "--method", "org.a11y.Bus.GetAddress"], env=app.env(), capture_output=True, text=True,
-                            timeout=30, check=True).stdout.strip()
+    env = app.env()
+    session = {name: env[name] for name in ("HOME", "XDG_RUNTIME_DIR", "DISPLAY")}
+    _session_call(env, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                  "org.freedesktop.DBus.UpdateActivationEnvironment", json.dumps(session).replace('"', "'"))
+    answer = _session_call(env, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress")
     # GVariant text of one string: ('unix:path=...,guid=...',)
     address = answer.removeprefix("('").removesuffix("',)")
     return {"NO_AT_BRIDGE": None, "AT_SPI_BUS_ADDRESS": address}
