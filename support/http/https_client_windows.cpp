@@ -51,30 +51,49 @@ using owned_handle = std::unique_ptr<void, handle_closer>;
 struct target {
     bool secure = false;
     std::string host;  // lower case; IPv6 without brackets
+    std::wstring connect_name;  // the host as WinHTTP is to connect to it
     INTERNET_PORT port = 0;
     std::wstring path_and_query;  // "/" at least; no fragment
 };
 
-std::optional<target> parse_target(const std::string& url) {
-    const std::wstring text = wide(url);
-    URL_COMPONENTS parts{};
-    parts.dwStructSize = sizeof parts;
-    parts.dwSchemeLength = parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = 1;
-    parts.dwUserNameLength = parts.dwPasswordLength = 1;
-    if (!::WinHttpCrackUrl(text.c_str(), static_cast<DWORD>(text.size()), 0, &parts)) return std::nullopt;
-    if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) return std::nullopt;
-    if (parts.dwHostNameLength == 0) return std::nullopt;
+// RFC 3986's generic syntax, read here: Wine's WinHttpCrackUrl does not read IPv6 literals.
+std::optional<target> parse_target(std::string_view url) {
+    const auto scheme_end = url.find("://");
+    if (scheme_end == std::string_view::npos) return std::nullopt;
+    const std::string scheme = text::ascii_lowercase(url.substr(0, scheme_end));
+    if (scheme != "http" && scheme != "https") return std::nullopt;
+    if (url.find_first_of(" \t\r\n") != std::string_view::npos) return std::nullopt;
     target t;
-    t.secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
-    std::string host = text::ascii_lowercase(narrow(std::wstring_view(parts.lpszHostName, parts.dwHostNameLength)));
-    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-    t.host = std::move(host);
-    t.port = parts.nPort;
-    std::wstring path(parts.lpszUrlPath, parts.dwUrlPathLength);
-    std::wstring extra(parts.lpszExtraInfo, parts.dwExtraInfoLength);
-    extra = extra.substr(0, extra.find(L'#'));
-    if (path.empty()) path = L"/";
-    t.path_and_query = path + extra;
+    t.secure = scheme == "https";
+    std::string_view rest = url.substr(scheme_end + 3);
+    rest = rest.substr(0, rest.find('#'));
+    const auto authority_end = rest.find_first_of("/?");
+    std::string_view authority = rest.substr(0, authority_end);
+    const std::string_view path_and_query = authority_end == std::string_view::npos ? std::string_view() : rest.substr(authority_end);
+    if (const auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+    std::string_view host = authority;
+    std::string_view port;
+    if (authority.starts_with('[')) {
+        const auto close = authority.find(']');
+        if (close == std::string_view::npos) return std::nullopt;
+        host = authority.substr(1, close - 1);
+        const std::string_view after = authority.substr(close + 1);
+        if (!after.empty() && !after.starts_with(':')) return std::nullopt;
+        if (!after.empty()) port = after.substr(1);
+    } else if (const auto colon = authority.rfind(':'); colon != std::string_view::npos) {
+        host = authority.substr(0, colon);
+        port = authority.substr(colon + 1);
+    }
+    if (host.empty()) return std::nullopt;
+    unsigned number = t.secure ? 443 : 80;
+    if (!port.empty() && (std::from_chars(port.data(), port.data() + port.size(), number).ptr != port.data() + port.size() ||
+                          number == 0 || number > 65535)) {
+        return std::nullopt;
+    }
+    t.host = text::ascii_lowercase(host);
+    t.connect_name = wide(authority.starts_with('[') ? "[" + t.host + "]" : t.host);
+    t.port = static_cast<INTERNET_PORT>(number);
+    t.path_and_query = path_and_query.starts_with('/') ? wide(path_and_query) : L"/" + wide(path_and_query);
     return t;
 }
 
@@ -235,11 +254,42 @@ std::optional<std::string> response::header_value(std::string_view name) const {
 struct client::state {
     client_options options;
     environment_proxies environment;
-    owned_handle session;
-    // Before Windows 8.1 WinHTTP cannot find the system's proxy itself: this side then asks.
-    bool session_finds_proxy = false;
+    std::wstring agent;
+    // One session per way out: WinHTTP takes a proxy per request, but Wine only per session.
+    // Before Windows 8.1 the system session cannot find the system's proxy itself: this side
+    // then asks, for each request.
+    owned_handle system_session;
+    bool system_session_finds_proxy = false;
+    owned_handle direct_session;
+    std::vector<std::pair<std::string, owned_handle>> proxy_sessions;  // by "host:port"
     system_proxy proxy;
     std::vector<BYTE> trusted_der;  // the loopback test certificate, when there is one
+
+    // The session for a route; nullptr when it cannot be opened.
+    HINTERNET session_for(const std::optional<proxy_route>& route) {
+        if (!route) return system_session.get();
+        if (!route->server) {
+            if (!direct_session) direct_session = open_session(WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr);
+            return direct_session.get();
+        }
+        const std::string& name = route->server->host_and_port;
+        for (const auto& [known, session] : proxy_sessions) {
+            if (known == name) return session.get();
+        }
+        owned_handle opened = open_session(WINHTTP_ACCESS_TYPE_NAMED_PROXY, name.c_str());
+        if (!opened) return nullptr;
+        proxy_sessions.emplace_back(name, std::move(opened));
+        return proxy_sessions.back().second.get();
+    }
+
+    owned_handle open_session(DWORD access, const char* proxy_name) const {
+        const std::wstring proxy = proxy_name != nullptr ? wide(proxy_name) : std::wstring();
+        // An empty bypass list: the proxy is asked for loopback hosts too, as the variables say.
+        owned_handle session(::WinHttpOpen(agent.c_str(), access, proxy_name != nullptr ? proxy.c_str() : WINHTTP_NO_PROXY_NAME,
+                                           proxy_name != nullptr ? L"" : WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
+        if (session && !winhttp_steps::install_callback(session.get())) session.reset();
+        return session;
+    }
 };
 
 namespace {
@@ -295,7 +345,7 @@ class hop {
 public:
     hop(HINTERNET session, const target& where, const std::atomic<bool>* cancel, std::optional<clock::time_point> deadline)
         : steps_(cancel, deadline) {
-        connection_.reset(::WinHttpConnect(session, wide(where.host).c_str(), where.port, 0));
+        connection_.reset(::WinHttpConnect(session, where.connect_name.c_str(), where.port, 0));
         if (!connection_) return;
         const wchar_t* any_type[] = {L"*/*", nullptr};
         request_ = ::WinHttpOpenRequest(connection_.get(), L"GET", where.path_and_query.c_str(), nullptr,
@@ -352,6 +402,10 @@ std::string step_error_text(const step_outcome& outcome, std::optional<long> tim
     case ERROR_WINHTTP_TIMEOUT:
         return "the operation timed out after " + std::to_string(timeout_ms.value_or(0)) + " milliseconds";
     case ERROR_WINHTTP_SECURE_FAILURE:
+    case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+    case ERROR_WINHTTP_SECURE_INVALID_CA:
+    case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
+    case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
         return secure_failure_text(outcome.secure_failure_flags);
     case ERROR_WINHTTP_NAME_NOT_RESOLVED:
         return "could not resolve the host name";
@@ -485,16 +539,12 @@ result<client> client::create(client_options options) {
         if (!der) return fail("the certificate trusted for loopback hosts is not a PEM certificate");
         s->trusted_der = std::move(*der);
     }
-    const std::wstring agent = wide(options.user_agent);
+    s->agent = wide(options.user_agent);
     // Windows 8.1 and later find the system's proxy, automatic configuration included, themselves.
-    s->session.reset(::WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
-                                   WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
-    s->session_finds_proxy = s->session != nullptr;
-    if (!s->session) {
-        s->session.reset(::WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                                       WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
-    }
-    if (!s->session || !winhttp_steps::install_callback(s->session.get())) {
+    s->system_session = s->open_session(WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr);
+    s->system_session_finds_proxy = s->system_session != nullptr;
+    if (!s->system_session) s->system_session = s->open_session(WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr);
+    if (!s->system_session) {
         return fail("the HTTP client could not be created (error " + std::to_string(::GetLastError()) + ")");
     }
     s->options = std::move(options);
@@ -519,7 +569,10 @@ result<response> client::get(const std::string& url, const get_options& options)
         if (cancelled()) return fail(cancelled_text);
         const std::optional<target> where = parse_target(current);
         if (!where) return fail(send_error(url, "not an absolute http or https URL: " + current));
-        hop h(state_->session.get(), *where, options.cancel, deadline);
+        const std::optional<proxy_route> route = state_->environment.route_for(where->secure, where->host);
+        HINTERNET session = state_->session_for(route);
+        if (session == nullptr) return fail(send_error(url, "no session for its proxy could be opened"));
+        hop h(session, *where, options.cancel, deadline);
         HINTERNET request = h.request();
         if (request == nullptr) return fail(send_error(url, "the request could not be prepared"));
 
@@ -533,10 +586,9 @@ result<response> client::get(const std::string& url, const get_options& options)
             // No time limit but for connecting, which libcurl also gives up after five minutes.
             set(::WinHttpSetTimeouts(request, 0, 300000, 0, 0));
         }
-        DWORD features = WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES;
-        set(::WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &features, sizeof features));
         const bool loopback_trust = where->secure && !state_->trusted_der.empty() && !o.accept_invalid_certificates &&
                                     is_loopback_host(where->host);
+        bool relaxed = false;
         if (where->secure) {
             DWORD flags = 0;
             if (o.accept_invalid_certificates) {
@@ -544,28 +596,25 @@ result<response> client::get(const std::string& url, const get_options& options)
                          SECURITY_FLAG_IGNORE_CERT_WRONG_USAGE;
             }
             if (o.accept_invalid_hostnames) flags |= SECURITY_FLAG_IGNORE_CERT_CN_INVALID;
-            // The test certificate has no authority behind it: its issuer goes unchecked here, and
-            // the certificate itself is compared below.
-            if (loopback_trust) flags |= SECURITY_FLAG_IGNORE_UNKNOWN_CA;
+            // The test certificate has no authority behind it, and Wine's name check does not read
+            // IP addresses in certificates: WinHTTP checks only its dates, and the certificate
+            // itself is compared below (or, when it is another, fully verified).
+            if (loopback_trust) flags |= SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_CN_INVALID;
             if (flags != 0) set(::WinHttpSetOption(request, WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof flags));
+            relaxed = flags != 0;
         }
-        if (auto route = state_->environment.route_for(where->secure, where->host)) {
-            if (!route->server) {
-                set(set_proxy(request, WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr));
-            } else {
-                const std::wstring name = wide(route->server->host_and_port);
-                set(set_proxy(request, WINHTTP_ACCESS_TYPE_NAMED_PROXY, name.c_str(), L""));
-                if (!route->server->user.empty()) {
-                    const std::wstring user = wide(route->server->user), password = wide(route->server->password);
-                    set(::WinHttpSetOption(request, WINHTTP_OPTION_PROXY_USERNAME, const_cast<wchar_t*>(user.c_str()),
-                                           static_cast<DWORD>(user.size())));
-                    set(::WinHttpSetOption(request, WINHTTP_OPTION_PROXY_PASSWORD, const_cast<wchar_t*>(password.c_str()),
-                                           static_cast<DWORD>(password.size())));
-                }
-            }
-        } else if (!state_->session_finds_proxy) {
-            set(apply_system_proxy(state_->proxy, request, current));
+        // A connection whose certificate was not fully checked is not kept for a later request:
+        // Wine shares kept connections between sessions.
+        DWORD features = WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES | (relaxed ? WINHTTP_DISABLE_KEEP_ALIVE : 0);
+        set(::WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &features, sizeof features));
+        if (route && route->server && !route->server->user.empty()) {
+            const std::wstring user = wide(route->server->user), password = wide(route->server->password);
+            set(::WinHttpSetOption(request, WINHTTP_OPTION_PROXY_USERNAME, const_cast<wchar_t*>(user.c_str()),
+                                   static_cast<DWORD>(user.size())));
+            set(::WinHttpSetOption(request, WINHTTP_OPTION_PROXY_PASSWORD, const_cast<wchar_t*>(password.c_str()),
+                                   static_cast<DWORD>(password.size())));
         }
+        if (!route && !state_->system_session_finds_proxy) set(apply_system_proxy(state_->proxy, request, current));
         for (const auto& entry : options.headers) {
             const std::wstring line = wide(entry.name + ": " + entry.value);
             set(::WinHttpAddRequestHeaders(request, line.c_str(), static_cast<DWORD>(line.size()),
@@ -659,7 +708,7 @@ result<response> client::get(const std::string& url, const get_options& options)
 }
 
 bool is_loopback_url(std::string_view url) {
-    const auto where = parse_target(std::string(url));
+    const auto where = parse_target(url);
     return where && is_loopback_host(where->host);
 }
 

@@ -102,16 +102,17 @@ result<environment_proxies> environment_proxies::read() {
         if (!parsed) return parsed.failure();
         return std::optional<proxy_server>(std::move(*parsed));
     };
-    auto all = read_one({"all_proxy", "ALL_PROXY"});
+    // Windows reads these names without regard to case: each finds its lower-case form too.
+    auto all = read_one({"ALL_PROXY"});
     if (!all) return all.failure();
-    auto http = read_one({"http_proxy", "HTTP_PROXY"});
+    auto http = read_one({"HTTP_PROXY"});
     if (!http) return http.failure();
-    auto https = read_one({"https_proxy", "HTTPS_PROXY"});
+    auto https = read_one({"HTTPS_PROXY"});
     if (!https) return https.failure();
     proxies.for_http_ = *http ? *http : *all;
     proxies.for_https_ = *https ? *https : *all;
 
-    if (auto no_proxy = first_set({"no_proxy", "NO_PROXY"})) {
+    if (auto no_proxy = first_set({"NO_PROXY"})) {
         std::string_view rest = no_proxy->second;
         while (!rest.empty()) {
             const auto end = rest.find_first_of(", ");

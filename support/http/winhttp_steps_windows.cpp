@@ -6,15 +6,19 @@ namespace zuvo::http {
 
 struct winhttp_steps::shared {
     HANDLE step_done = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE closed = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     // Written by WinHTTP's thread before it signals step_done, read here after the wait.
     DWORD error = 0;
     DWORD bytes = 0;
     DWORD secure_failure_flags = 0;
+    // This side's, and WinHTTP's from attach() until it reports the request closed.
+    std::atomic<int> references{1};
+
+    static void release(shared* s) {
+        if (s->references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete s;
+    }
 
     ~shared() {
         if (step_done != nullptr) ::CloseHandle(step_done);
-        if (closed != nullptr) ::CloseHandle(closed);
     }
 };
 
@@ -22,9 +26,6 @@ namespace {
 
 // How often a wait without other news looks at the cancel flag.
 constexpr DWORD cancel_poll_ms = 20;
-// WinHTTP reports a closed request at once; should it never do so, the shared state is left to
-// it rather than freed under its feet.
-constexpr DWORD close_patience_ms = 60000;
 
 }  // namespace
 
@@ -53,7 +54,7 @@ void CALLBACK winhttp_steps::on_status(HINTERNET, DWORD_PTR context, DWORD statu
         s->secure_failure_flags = *static_cast<const DWORD*>(info);
         break;
     case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING:
-        ::SetEvent(s->closed);
+        shared::release(s);  // WinHTTP's last notice for the request
         break;
     default:
         break;
@@ -69,13 +70,15 @@ bool winhttp_steps::install_callback(HINTERNET session) {
 winhttp_steps::winhttp_steps(const std::atomic<bool>* cancel, std::optional<clock::time_point> deadline)
     : shared_(new shared), cancel_(cancel), deadline_(deadline) {}
 
-winhttp_steps::~winhttp_steps() { delete shared_; }
+winhttp_steps::~winhttp_steps() { shared::release(shared_); }
 
 bool winhttp_steps::attach(HINTERNET request) {
-    if (shared_->step_done == nullptr || shared_->closed == nullptr) return false;
+    if (shared_->step_done == nullptr) return false;
     DWORD_PTR value = context();
-    attached_ = ::WinHttpSetOption(request, WINHTTP_OPTION_CONTEXT_VALUE, &value, sizeof value);
-    return attached_;
+    shared_->references.fetch_add(1, std::memory_order_relaxed);
+    const bool attached = ::WinHttpSetOption(request, WINHTTP_OPTION_CONTEXT_VALUE, &value, sizeof value);
+    if (!attached) shared_->references.fetch_sub(1, std::memory_order_relaxed);
+    return attached;
 }
 
 DWORD_PTR winhttp_steps::context() const { return reinterpret_cast<DWORD_PTR>(shared_); }
@@ -110,14 +113,6 @@ step_outcome winhttp_steps::wait() {
     return outcome;
 }
 
-void winhttp_steps::close(HINTERNET request) {
-    if (!attached_) {
-        ::WinHttpCloseHandle(request);  // no notice of it comes here
-        return;
-    }
-    if (::WinHttpCloseHandle(request) && ::WaitForSingleObject(shared_->closed, close_patience_ms) != WAIT_OBJECT_0) {
-        shared_ = nullptr;  // still WinHTTP's: not freed
-    }
-}
+void winhttp_steps::close(HINTERNET request) { ::WinHttpCloseHandle(request); }
 
 }  // namespace zuvo::http

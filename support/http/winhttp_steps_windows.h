@@ -47,7 +47,9 @@ public:
         return wait();
     }
 
-    // Closes the request, which ends a call still running, and waits for WinHTTP to let go of it.
+    // Closes the request, which ends a call still running. The shared state stays WinHTTP's until
+    // it reports the request closed: Wine reports that only once a running call has ended on its
+    // own, so nothing here waits for it.
     void close(HINTERNET request);
 
 private:
@@ -57,7 +59,6 @@ private:
     step_outcome wait();
 
     shared* shared_;
-    bool attached_ = false;
     const std::atomic<bool>* cancel_;
     std::optional<clock::time_point> deadline_;
 };
