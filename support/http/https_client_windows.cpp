@@ -15,6 +15,8 @@
 #include <chrono>
 #include <vector>
 
+#include "support/http/automatic_proxy_windows.h"
+#include "support/http/internet_settings_windows.h"
 #include "support/http/proxy_environment_windows.h"
 #include "support/http/reason_phrase.h"
 #include "support/http/winhttp_steps_windows.h"
@@ -237,11 +239,6 @@ bool system_trusts(PCCERT_CONTEXT certificate, const std::string& host) {
     return verified;
 }
 
-// Proxy discovery runs synchronously, so it has a session of its own, opened when first needed.
-struct system_proxy {
-    owned_handle discovery;
-};
-
 }  // namespace
 
 std::optional<std::string> response::header_value(std::string_view name) const {
@@ -254,15 +251,15 @@ std::optional<std::string> response::header_value(std::string_view name) const {
 struct client::state {
     client_options options;
     environment_proxies environment;
+    automatic_proxy automatic;
+    internet_settings_proxy internet_settings;
     std::wstring agent;
-    // One session per way out: WinHTTP takes a proxy per request, but Wine only per session.
-    // Before Windows 8.1 the system session cannot find the system's proxy itself: this side
-    // then asks, for each request.
+    // One session per way out: WinHTTP takes a proxy per request, but Wine only per session. The
+    // system session, for requests that no setting read here routes, finds the system's proxy
+    // itself where Windows can (8.1 and later).
     owned_handle system_session;
-    bool system_session_finds_proxy = false;
     owned_handle direct_session;
     std::vector<std::pair<std::string, owned_handle>> proxy_sessions;  // by "host:port"
-    system_proxy proxy;
     std::vector<BYTE> trusted_der;  // the loopback test certificate, when there is one
 
     // The session for a route; nullptr when it cannot be opened.
@@ -472,45 +469,6 @@ std::optional<std::size_t> content_length(const response& answer) {
 }
 
 
-bool set_proxy(HINTERNET request, DWORD access, const wchar_t* proxy, const wchar_t* bypass) {
-    WINHTTP_PROXY_INFO info{};
-    info.dwAccessType = access;
-    info.lpszProxy = const_cast<wchar_t*>(proxy);
-    info.lpszProxyBypass = const_cast<wchar_t*>(bypass);
-    return ::WinHttpSetOption(request, WINHTTP_OPTION_PROXY, &info, sizeof info);
-}
-
-struct global_text_free {
-    void operator()(wchar_t* text) const noexcept { ::GlobalFree(text); }
-};
-using global_text = std::unique_ptr<wchar_t, global_text_free>;
-
-// The current user's proxy for `url` from the Internet Settings, where the session does not find
-// it itself: automatic configuration (detected, or from a script address) first, then the fixed
-// proxy with its bypass list. False only when a proxy was found and could not be set.
-bool apply_system_proxy(system_proxy& proxy, HINTERNET request, const std::string& url) {
-    WINHTTP_CURRENT_USER_IE_PROXY_CONFIG settings{};
-    if (!::WinHttpGetIEProxyConfigForCurrentUser(&settings)) return true;  // none: direct
-    const global_text script(settings.lpszAutoConfigUrl), fixed(settings.lpszProxy), bypass(settings.lpszProxyBypass);
-    if (settings.fAutoDetect || script) {
-        if (!proxy.discovery) proxy.discovery.reset(::WinHttpOpen(L"", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                                                                  WINHTTP_NO_PROXY_BYPASS, 0));
-        WINHTTP_AUTOPROXY_OPTIONS options{};
-        options.dwFlags = (settings.fAutoDetect ? WINHTTP_AUTOPROXY_AUTO_DETECT : 0) | (script ? WINHTTP_AUTOPROXY_CONFIG_URL : 0);
-        options.dwAutoDetectFlags = settings.fAutoDetect ? WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A : 0;
-        options.lpszAutoConfigUrl = script.get();
-        options.fAutoLogonIfChallenged = TRUE;
-        WINHTTP_PROXY_INFO found{};
-        const std::wstring wide_url = wide(url);
-        if (proxy.discovery && ::WinHttpGetProxyForUrl(proxy.discovery.get(), wide_url.c_str(), &options, &found)) {
-            const global_text found_proxy(found.lpszProxy), found_bypass(found.lpszProxyBypass);
-            return ::WinHttpSetOption(request, WINHTTP_OPTION_PROXY, &found, sizeof found);
-        }
-    }
-    if (fixed) return set_proxy(request, WINHTTP_ACCESS_TYPE_NAMED_PROXY, fixed.get(), bypass.get());
-    return true;
-}
-
 std::string send_error(const std::string& url, std::string_view detail) {
     return "error sending request for url (" + url + "): " + std::string(detail);
 }
@@ -532,8 +490,12 @@ client::~client() = default;
 result<client> client::create(client_options options) {
     auto environment = environment_proxies::read();
     if (!environment) return environment.failure();
+    auto internet_settings = internet_settings_proxy::read();
+    if (!internet_settings) return internet_settings.failure();
     auto s = std::make_unique<state>();
     s->environment = std::move(*environment);
+    s->internet_settings = std::move(*internet_settings);
+    s->automatic = automatic_proxy::read();
     if (!options.loopback_trusted_pem.empty()) {
         auto der = pem_to_der(options.loopback_trusted_pem);
         if (!der) return fail("the certificate trusted for loopback hosts is not a PEM certificate");
@@ -542,7 +504,6 @@ result<client> client::create(client_options options) {
     s->agent = wide(options.user_agent);
     // Windows 8.1 and later find the system's proxy, automatic configuration included, themselves.
     s->system_session = s->open_session(WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr);
-    s->system_session_finds_proxy = s->system_session != nullptr;
     if (!s->system_session) s->system_session = s->open_session(WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr);
     if (!s->system_session) {
         return fail("the HTTP client could not be created (error " + std::to_string(::GetLastError()) + ")");
@@ -569,7 +530,11 @@ result<response> client::get(const std::string& url, const get_options& options)
         if (cancelled()) return fail(cancelled_text);
         const std::optional<target> where = parse_target(current);
         if (!where) return fail(send_error(url, "not an absolute http or https URL: " + current));
-        const std::optional<proxy_route> route = state_->environment.route_for(where->secure, where->host);
+        // The variables first; then the Internet Settings, their automatic configuration before
+        // their fixed proxy; then what the system session finds.
+        std::optional<proxy_route> route = state_->environment.route_for(where->secure, where->host);
+        if (!route) route = state_->automatic.route_for(current);
+        if (!route) route = state_->internet_settings.route_for(where->secure, where->host);
         HINTERNET session = state_->session_for(route);
         if (session == nullptr) return fail(send_error(url, "no session for its proxy could be opened"));
         hop h(session, *where, options.cancel, deadline);
@@ -614,7 +579,6 @@ result<response> client::get(const std::string& url, const get_options& options)
             set(::WinHttpSetOption(request, WINHTTP_OPTION_PROXY_PASSWORD, const_cast<wchar_t*>(password.c_str()),
                                    static_cast<DWORD>(password.size())));
         }
-        if (!route && !state_->system_session_finds_proxy) set(apply_system_proxy(state_->proxy, request, current));
         for (const auto& entry : options.headers) {
             const std::wstring line = wide(entry.name + ": " + entry.value);
             set(::WinHttpAddRequestHeaders(request, line.c_str(), static_cast<DWORD>(line.size()),

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "support/http/https_client.h"
+#include "support/http/internet_settings_windows.h"
 
 namespace {
 
@@ -336,6 +337,80 @@ TEST(https_client_set_up, loopback_hosts) {
         {"https://127.0.0.1.example/", false}, {"https://1.2.3.4.5/", false},
     };
     for (const auto& r : rows) EXPECT_EQ(zuvo::http::is_loopback_url(r.url), r.loopback) << r.url;
+}
+
+}  // namespace
+
+namespace {
+
+// The current user's Internet Settings values, set for the life of this object and then removed.
+class scoped_internet_settings {
+public:
+    scoped_internet_settings(const std::string& proxy_server, const std::string& proxy_override) {
+        ::RegCreateKeyExA(HKEY_CURRENT_USER, key_path, 0, nullptr, 0, KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &key_, nullptr);
+        const DWORD enable = 1;
+        ::RegSetValueExA(key_, "ProxyEnable", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&enable), sizeof enable);
+        ::RegSetValueExA(key_, "ProxyServer", 0, REG_SZ, reinterpret_cast<const BYTE*>(proxy_server.c_str()),
+                         static_cast<DWORD>(proxy_server.size() + 1));
+        ::RegSetValueExA(key_, "ProxyOverride", 0, REG_SZ, reinterpret_cast<const BYTE*>(proxy_override.c_str()),
+                         static_cast<DWORD>(proxy_override.size() + 1));
+    }
+    ~scoped_internet_settings() {
+        for (const char* name : {"ProxyEnable", "ProxyServer", "ProxyOverride"}) ::RegDeleteValueA(key_, name);
+        ::RegCloseKey(key_);
+    }
+    scoped_internet_settings(const scoped_internet_settings&) = delete;
+    scoped_internet_settings& operator=(const scoped_internet_settings&) = delete;
+
+private:
+    static constexpr const char* key_path = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+    HKEY key_ = nullptr;
+};
+
+TEST_F(https_client, the_internet_settings_proxy_is_used) {
+    const std::string proxy = "127.0.0.1:" + port("PROXY");
+    struct row {
+        std::string proxy_server;
+        std::string proxy_override;
+        bool through_proxy;
+    };
+    const row rows[] = {
+        {proxy, "", true},
+        {"http=127.0.0.1:9;https=" + proxy, "", true},
+        {"http=" + proxy, "", false},  // for plain-HTTP requests only
+        {proxy, "*.example", false},
+        {proxy, "localhost;*.invalid", true},
+        {proxy, "<local>", true},  // the host has dots
+    };
+    const std::string url = "https://zuvo-test.example/hello";
+    for (const auto& r : rows) {
+        scoped_internet_settings settings(r.proxy_server, r.proxy_override);
+        client_options o = trusting_test_certificate();
+        o.accept_invalid_certificates = true;  // the host is not a loopback one
+        const std::string seen = outcome(make(o).get(url));
+        // Without the proxy the made-up host name does not resolve.
+        EXPECT_EQ(seen.starts_with("status 200: hello"), r.through_proxy) << r.proxy_server << " / " << r.proxy_override << ": " << seen;
+    }
+    {
+        scoped_internet_settings settings("http://:0", "");
+        EXPECT_EQ(client::create({}).message(), "unusable proxy setting ProxyServer: no proxy host");
+    }
+    // Once the values are gone, nothing is proxied.
+    EXPECT_EQ(outcome(make(trusting_test_certificate()).get(https("/hello"))), "status 200: hello from the loopback server");
+}
+
+TEST(https_client_set_up, wildcard_patterns) {
+    struct row {
+        std::string pattern;
+        std::string host;
+        bool matches;
+    };
+    const row rows[] = {
+        {"*.example", "zuvo-test.example", true}, {"*.example", "example", false},  {"10.*", "10.1.2.3", true},
+        {"10.*", "110.1.2.3", false},             {"HOST", "host", true},            {"h*t", "host", true},
+        {"h*t", "hosts", false},                  {"*", "anything", true},           {"a*b*c", "aXbYbZc", true},
+    };
+    for (const auto& r : rows) EXPECT_EQ(zuvo::http::matches_wildcard(r.pattern, r.host), r.matches) << r.pattern << " " << r.host;
 }
 
 }  // namespace
