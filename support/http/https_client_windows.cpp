@@ -649,7 +649,7 @@ result<response> client::get(const std::string& url, const get_options& options)
                 const DWORD wanted = std::min<DWORD>(available.bytes, static_cast<DWORD>(buffer.size()));
                 read = steps.run([&] { return ::WinHttpReadData(request, buffer.data(), wanted, nullptr); });
             }
-            if (read.kind != step_outcome::completed) return step_failure(read);
+            if (read.kind != step_outcome::completed || read.error == ERROR_WINHTTP_TIMEOUT) return step_failure(read);
             if (!read.ok()) {
                 // A successful status whose body then broke off is an answer that could not be read,
                 // not a missing answer.
