@@ -400,10 +400,14 @@ std::string step_error_text(const step_outcome& outcome, std::optional<long> tim
         return "the operation timed out after " + std::to_string(timeout_ms.value_or(0)) + " milliseconds";
     case ERROR_WINHTTP_SECURE_FAILURE:
     case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
-    case ERROR_WINHTTP_SECURE_INVALID_CA:
-    case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
-    case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
         return secure_failure_text(outcome.secure_failure_flags);
+    // Wine names the failed check in the error alone, without the notice that gives the flags.
+    case ERROR_WINHTTP_SECURE_INVALID_CA:
+        return secure_failure_text(outcome.secure_failure_flags | WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CA);
+    case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
+        return secure_failure_text(outcome.secure_failure_flags | WINHTTP_CALLBACK_STATUS_FLAG_CERT_CN_INVALID);
+    case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
+        return secure_failure_text(outcome.secure_failure_flags | WINHTTP_CALLBACK_STATUS_FLAG_CERT_DATE_INVALID);
     case ERROR_WINHTTP_NAME_NOT_RESOLVED:
         return "could not resolve the host name";
     case ERROR_WINHTTP_CANNOT_CONNECT:

@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+#include <vector>
+
 #include "support/http/https_client.h"
 #include "support/http/internet_settings_windows.h"
 
@@ -155,6 +157,13 @@ TEST_F(https_client, a_cancelled_request_fails) {
     EXPECT_EQ(outcome(c.get(https("/hello"), options)), "error: the request for " + https("/hello") + " was cancelled");
 }
 
+// A refusal for the certificate: WinHTTP names the failed check where it can (Windows); Wine
+// reports only that the TLS connection failed.
+bool is_certificate_refusal(const std::string& seen, const std::string& url) {
+    const std::string prefix = "error: error sending request for url (" + url + "): ";
+    return seen.starts_with(prefix + "the server's certificate") || seen == prefix + "the TLS connection could not be secured";
+}
+
 TEST_F(https_client, certificates_are_checked) {
     const std::string through_proxy = "https://zuvo-test.example/hello";
     struct row {
@@ -162,23 +171,23 @@ TEST_F(https_client, certificates_are_checked) {
         bool trust_test_certificate;
         bool accept_invalid_certificates;
         bool use_proxy;
-        std::string expected;  // the start of the outcome
+        bool accepted;
     };
-    const std::string hello = "status 200: hello from the loopback server";
     const row rows[] = {
-        {https("/hello"), true, false, false, hello},
-        {"https://127.0.0.1:" + port("HTTPS") + "/hello", true, false, false, hello},
-        {"https://127.1:" + port("HTTPS") + "/hello", true, false, false, hello},
+        {https("/hello"), true, false, false, true},
+        // By address too, in the forms that name resolution reads.
+        {"https://127.0.0.1:" + port("HTTPS") + "/hello", true, false, false, true},
+        {"https://127.1:" + port("HTTPS") + "/hello", true, false, false, true},
         // The system's store does not hold the test certificate.
-        {https("/hello"), false, false, false, "error: error sending request for url (" + https("/hello") + "): "},
-        {https("/hello"), false, true, false, hello},
+        {https("/hello"), false, false, false, false},
+        {https("/hello"), false, true, false, true},
         // Trust in the test certificate is not trust in any certificate.
-        {other_https("/hello"), true, false, false, "error: error sending request for url (" + other_https("/hello") + "): "},
-        {other_https("/hello"), false, false, false, "error: "},
-        {other_https("/hello"), false, true, false, hello},
+        {other_https("/hello"), true, false, false, false},
+        {other_https("/hello"), false, false, false, false},
+        {other_https("/hello"), false, true, false, true},
         // The test certificate names this host too, but the host is not a loopback one.
-        {through_proxy, true, false, true, "error: error sending request for url (" + through_proxy + "): "},
-        {through_proxy, true, true, true, hello},
+        {through_proxy, true, false, true, false},
+        {through_proxy, true, true, true, true},
     };
     for (const auto& r : rows) {
         client_options o = trusting_test_certificate();
@@ -187,11 +196,9 @@ TEST_F(https_client, certificates_are_checked) {
         std::optional<scoped_variable> proxy;
         if (r.use_proxy) proxy.emplace("HTTPS_PROXY", "http://127.0.0.1:" + port("PROXY"));
         const std::string seen = outcome(make(o).get(r.url));
-        EXPECT_TRUE(seen.starts_with(r.expected)) << r.url << " trusting " << r.trust_test_certificate << ", accepting "
-                                                  << r.accept_invalid_certificates << ": " << seen;
-        if (r.expected.starts_with("error")) {
-            EXPECT_NE(seen, r.expected) << "the failure says why";
-        }
+        const bool as_expected = r.accepted ? seen == "status 200: hello from the loopback server" : is_certificate_refusal(seen, r.url);
+        EXPECT_TRUE(as_expected) << r.url << " trusting " << r.trust_test_certificate << ", accepting "
+                                 << r.accept_invalid_certificates << ": " << seen;
     }
     EXPECT_NE(proxy_log().find("\"zuvo-test.example:443\""), std::string::npos) << proxy_log();
 }
@@ -226,7 +233,7 @@ TEST_F(https_client, redirects_are_followed_within_the_rules) {
         {plain("/to?" + https("/hello")), 10, hello},
         {https("/to?ftp://localhost/hello"), 10, refused(https("/to?ftp://localhost/hello")) + "the redirect to ftp://localhost/hello is not allowed"},
         // Each hop's certificate is judged for its own host.
-        {https("/to?" + other_https("/hello")), 10, refused(https("/to?" + other_https("/hello")))},
+        {https("/to?" + other_https("/hello")), 10, refused(https("/to?" + other_https("/hello"))) + "the "},
     };
     for (const auto& r : rows) {
         client_options o = trusting_test_certificate();
@@ -414,3 +421,4 @@ TEST(https_client_set_up, wildcard_patterns) {
 }
 
 }  // namespace
+
