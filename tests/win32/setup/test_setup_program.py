@@ -4,6 +4,7 @@ program it installed, an update over it as the running program asks for one, and
 
 import os
 import re
+import subprocess
 from pathlib import Path
 
 import pytest
@@ -153,6 +154,26 @@ def test_an_update_the_program_starts_replaces_the_install_and_starts_it_again_w
         except Exception:
             host.kill()
             host.wait()
+
+
+def test_an_update_waits_for_the_program_it_replaces_to_end(wine, installed, tmp_path):
+    # A program that keeps running in the installed program's place, as the program that asked
+    # for the update may for a moment after the installer has started.
+    installed.program_file.write_bytes((BUILD / "win32_instance_host.exe").read_bytes())
+    ready = tmp_path / "ready"
+    running = wine.start(installed.program, "no-window", env=dict(wine.env, ZUVO_READY_FILE=wine.windows_path(ready)))
+    update = None
+    try:
+        assert wait_for(ready.exists), "the program did not come up"
+        update = wine.start(INSTALLER, "/S", "/UPDATE")
+        with pytest.raises(subprocess.TimeoutExpired):
+            update.wait(timeout=5)
+        assert installed.program_file.read_bytes() == (BUILD / "win32_instance_host.exe").read_bytes()
+    finally:
+        running.kill()
+        running.wait()
+    assert update.wait(timeout=120) == 0
+    assert installed.program_file.read_bytes() == (BUILD / PROGRAM_FILE).read_bytes()
 
 
 def test_the_uninstaller_removes_what_the_setup_program_and_the_program_put_there(wine, installed):
