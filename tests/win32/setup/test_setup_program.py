@@ -124,21 +124,27 @@ def test_the_installed_program_starts_and_reaches_its_window_set_up(wine, instal
     assert err.startswith("Failed to setup app: "), err
 
 
+@pytest.mark.parametrize("arguments", [
+    pytest.param([], id="no-arguments"),
+    # The second would move an update elsewhere if the setup program read a /D= inside the
+    # program's arguments; the third ends in a backslash after a space.
+    pytest.param(["zuvo-desktop://open?path=/trips", r'x" /D=C:\elsewhere', "C:\\My Files\\"], id="quoted-arguments"),
+])
 def test_an_update_the_program_starts_replaces_the_install_and_starts_it_again_with_its_arguments(
-        wine, installed, tmp_path):
+        wine, installed, tmp_path, arguments):
     installed.program_file.write_bytes(b"an older program")
     installed.shortcut_file.unlink()
+    # Placed as the update path places it, in a work folder of a temporary folder with a space.
+    placed = tmp_path / "Temp of a user" / "ZUVO-3.0.0-updater-x7Qa2Z" / "ZUVO-3.0.0-installer.exe"
+    placed.parent.mkdir(parents=True)
+    placed.write_bytes(INSTALLER.read_bytes())
     records, ready = tmp_path / "records.txt", tmp_path / "ready"
     env = dict(wine.env, ZUVO_RECORD_FILE=wine.windows_path(records), ZUVO_READY_FILE=wine.windows_path(ready))
     # A running copy receives what the program started again hands over to it.
     host = wine.start(BUILD / "win32_instance_host.exe", "serve", env=env)
     try:
         assert wait_for(ready.exists), "the running copy did not come up"
-        # The second argument would move an update elsewhere if the setup program read a /D=
-        # inside the program's arguments.
-        arguments = ["zuvo-desktop://open?path=/trips", r'x" /D=C:\elsewhere']
-        code, out, err = wine.wine(BUILD / "win32_installer_starter.exe", wine.windows_path(INSTALLER), *arguments,
-                                   env=env)
+        code, out, err = wine.wine(BUILD / "win32_installer_starter.exe", wine.windows_path(placed), *arguments, env=env)
         assert code == 0, out + err
         handed = wait_for(lambda: read_records(records), timeout=120)
         assert handed == [[installed.program, *arguments]]
@@ -151,7 +157,7 @@ def test_an_update_the_program_starts_replaces_the_install_and_starts_it_again_w
         wine.wine(installed.program, "quit-host", env=env)
         try:
             host.wait(timeout=30)
-        except Exception:
+        except subprocess.TimeoutExpired:
             host.kill()
             host.wait()
 

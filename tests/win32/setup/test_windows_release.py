@@ -72,7 +72,7 @@ def test_the_release_offers_the_signed_setup_program_under_the_windows_key(relea
                  "parameters: /P /UPDATE /R /ARGS", f"the program would install {version}"):
         assert line in lines
     assert any(line.startswith("installer: ") and line.endswith(f"-installer.exe") for line in lines), lines
-    assert lines[-1] in release.output, "make-release.sh ran the same check"
+    assert f"the program would install {version}" in release.output.splitlines(), "make-release.sh ran the check"
 
 
 def test_the_checker_refuses_a_changed_setup_program(release, tmp_path):
