@@ -26,7 +26,7 @@ std::string record_members(const std::string& width = "800", const std::string& 
 
 std::string main_file(const std::string& members) { return R"({"main":{)" + members + "}}"; }
 
-const window_record standard_record{800, 600, 10, 20, -5, -6, false, true, true, false};
+const window_record standard_record{.width = 800, .height = 600, .x = 10, .y = 20, .prev_x = -5, .prev_y = -6};
 
 TEST(window_state_reader, accepts_every_layout_with_the_same_meaning) {
     struct row {
