@@ -14,6 +14,8 @@ from wine_prefix import WinePrefix, wait_for
 SOURCE = Path(__file__).resolve().parents[3]
 BUILD = Path(os.environ["ZUVO_WIN32_BUILD_DIR"])
 INSTALLER = Path(os.environ["ZUVO_WIN32_INSTALLER"])
+# The build's files that the setup program carries.
+INSTALLED_FILES = [Path(path) for path in os.environ["ZUVO_WIN32_INSTALLED_FILES"].split("|")]
 PROGRAM_FILE = "zuvo-desktop.exe"
 FAIL_FAST_STATUS = 0xC0000409
 
@@ -98,8 +100,11 @@ def read_records(file):
 
 
 def test_a_silent_install_puts_the_program_its_shortcut_and_its_uninstall_entry_in_place(wine, installed):
-    assert sorted(p.name for p in installed.folder_file.iterdir()) == sorted([PROGRAM_FILE, "uninstall.exe"])
-    assert installed.program_file.read_bytes() == (BUILD / PROGRAM_FILE).read_bytes()
+    assert sorted(p.name for p in installed.folder_file.iterdir()) == sorted(
+        [*(file.name for file in INSTALLED_FILES), "uninstall.exe"])
+    for file in INSTALLED_FILES:
+        assert (installed.folder_file / file.name).read_bytes() == file.read_bytes(), file.name
+    assert PROGRAM_FILE in [file.name for file in INSTALLED_FILES]
     assert installed.program.encode("utf-16-le") in installed.shortcut_file.read_bytes(), "the shortcut's target"
 
     uninstall = wine.registry_values(UNINSTALL_KEY)
