@@ -44,6 +44,8 @@ target_link_libraries(zuvo-desktop PRIVATE zuvo_program_windows)
 target_link_options(zuvo-desktop PRIVATE -municode)
 set_target_properties(zuvo-desktop PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
+include(cmake/windows-installer.cmake)
+
 if(ZUVO_BUILD_TESTS)
   enable_testing()
   add_subdirectory(tests/win32)

@@ -18,6 +18,8 @@ packages=(
   mutter metacity weston
   # the Windows build (mingw-w64) and its tests (Wine, 64-bit)
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev wine wine64 util-linux
+  # the Windows installer (NSIS)
+  nsis
 )
 
 missing=()
