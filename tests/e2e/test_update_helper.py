@@ -3,6 +3,7 @@ for its attempt: the window's process never loads the libraries that read what a
 sends. A program folder whose helper is missing or damaged still starts and shows the planner;
 only the update attempt is gone, silently."""
 
+import json
 import os
 import threading
 import time
@@ -74,7 +75,8 @@ def test_a_missing_or_damaged_update_helper_leaves_the_program_running_without_a
 def test_the_check_runs_in_the_helper_and_the_window_process_never_loads_its_libraries(
         app, stub, home, settings, update_host, tmp_path):
     hold = threading.Event()
-    update_host.serve_manifest(Answer(200, b'{"version": "2.9.0", "platforms": {}}', "application/json", hold=hold))
+    update_host.serve_manifest(Answer(200, json.dumps({"version": settings.version, "platforms": {}}).encode(), "application/json",
+                                      hold=hold))
     run = app.start(program=program_folder(settings.program, tmp_path / "program"),
                     env_extra={"TMPDIR": str(home.root)})
     window = run.wait_window()
