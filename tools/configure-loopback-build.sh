@@ -8,25 +8,19 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:?usage: [ZUVO_LOOPBACK_PORT=PORT] configure-loopback-build.sh BUILD_DIR}
 
-# Whether no program listens on PORT..PORT+3 of the loopback addresses ("localhost" may reach either).
+# Whether no program listens on PORT..PORT+3 of either loopback address ("localhost" may reach
+# either). Connections that merely use one of these ports pass: they end, a listener stays.
 block_is_free() {
   python3 - "$1" <<'PY'
 import socket, sys
 base = int(sys.argv[1])
 for port in range(base, base + 4):
-    for family, host in ((socket.AF_INET, "127.0.0.1"), (socket.AF_INET6, "::1")):
+    for host in ("127.0.0.1", "::1"):
         try:
-            probe = socket.socket(family, socket.SOCK_STREAM)
+            socket.create_connection((host, port), timeout=5).close()
         except OSError:
-            continue  # no IPv6 here
-        try:
-            probe.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-            probe.bind((host, port))
-        except OSError as failure:
-            if failure.errno == 98:  # EADDRINUSE
-                sys.exit(1)
-        finally:
-            probe.close()
+            continue
+        sys.exit(1)
 PY
 }
 

@@ -24,13 +24,13 @@ from planner_stub import PlannerStub  # noqa: E402
 @pytest.hookimpl(tryfirst=True)
 def pytest_configure(config):
     """A run by hand keeps its base folder in the build tree too, not in the system's temporary folder."""
-    if config.option.basetemp:
-        return
-    try:
-        build_dir = E2ESettings().build_dir
-    except MissingSetting:
-        return
-    config.option.basetemp = str(build_dir / "test-scratch" / "pytest-by-hand")
+    if not config.option.basetemp:
+        try:
+            config.option.basetemp = str(E2ESettings().build_dir / "test-scratch" / "by-hand")
+        except MissingSetting:
+            return
+    # pytest makes the base folder afresh at each run, but not the folder it lies in.
+    Path(config.option.basetemp).parent.mkdir(parents=True, exist_ok=True)
 
 
 @pytest.fixture(scope="session")
