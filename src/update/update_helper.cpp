@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "src/update/helper_messages.h"
+#include "src/update/update_log.h"
 #include "src/update/update_path.h"
 
 namespace zuvo::update {
@@ -31,9 +32,13 @@ int run_update_helper(fw::process_services& process) {
     process.end_with_starter();
     try {
         auto request = read_request();
-        if (!request) return 0;
+        if (!request) {
+            log_update_reason("the update helper could not read the attempt: too long or unreadable");
+            return 0;
+        }
         const std::string answer = answer_update_request(*request);
         if (answer.empty() || write_answer(answer)) return 0;
+        log_update_reason("the update helper could not hand the placed installer to the program");
         // No one reads the answer any more: the installer is not started, so it goes.
         if (auto placed = decode_installer(answer)) {
             std::error_code ignored;
@@ -41,6 +46,7 @@ int run_update_helper(fw::process_services& process) {
         }
     } catch (...) {
         // Nothing an update host sends may do more than end this attempt.
+        log_update_reason("the update helper's attempt ended on an unexpected failure");
     }
     return 0;
 }

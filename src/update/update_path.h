@@ -20,7 +20,7 @@ inline constexpr const char* update_helper_file = "zuvo-desktop-update";
 inline constexpr std::size_t helper_answer_limit = 64 * 1024;
 inline constexpr std::size_t helper_request_limit = 1024 * 1024;
 
-// Every failure is dropped: nothing when there is no newer release or a step failed.
+// Nothing when there is no newer release or a step failed; the update log says why.
 std::optional<placed_installer> prepare_update(const update_settings& settings, const install_environment& environment);
 
 // The helper's work on one request: the placed installer's message, or empty text.
