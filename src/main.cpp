@@ -1,3 +1,3 @@
-#include "src/lib/run.h"
+#include "src/startup/run.h"
 
 int main() { zuvo::lib::run(zuvo::fw::this_process()); }

@@ -3,7 +3,7 @@
 #include <memory>
 #include <thread>
 
-#include "framework/gtk/gtk_os.h"
+#include "framework/gtk/gio_os.h"
 #include "framework/platform.h"
 
 typedef struct _WebKitWebContext WebKitWebContext;
@@ -29,7 +29,7 @@ public:
 private:
     result<WebKitWebContext*> web_context(const app_config& config);
 
-    gtk_os os_;
+    gio_os os_;
     std::thread::id ui_thread_;
     WebKitWebContext* context_ = nullptr;
     bool loop_running_ = false;

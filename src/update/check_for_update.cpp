@@ -1,10 +1,10 @@
 #include "src/update/check_for_update.h"
 
+#include "src/update/absolute_url.h"
 #include "src/update/endpoint_template.h"
 #include "src/update/platform_key.h"
 #include "src/update/release_manifest.h"
 #include "src/update/update_log.h"
-#include "src/update/url_check.h"
 #include "src/update/version_rule.h"
 #include "support/http/reason_phrase.h"
 #include "support/json/strict_json.h"

@@ -1,6 +1,6 @@
 #include "src/update/release_manifest.h"
 
-#include "src/update/url_check.h"
+#include "src/update/absolute_url.h"
 
 namespace zuvo::update {
 namespace {

@@ -2,8 +2,9 @@
 #include <filesystem>
 
 #include "src/update/helper_messages.h"
+#include "src/update/prepare_update.h"
+#include "src/update/update_helper.h"
 #include "src/update/update_log.h"
-#include "src/update/update_path.h"
 
 namespace zuvo::update {
 

@@ -1,6 +1,6 @@
 #include "src/update/update_settings.h"
 
-#include "src/update/url_check.h"
+#include "src/update/absolute_url.h"
 
 namespace zuvo::update {
 namespace {

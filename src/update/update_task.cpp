@@ -7,7 +7,7 @@
 #include "src/update/install_update.h"
 #include "src/update/program_settings.h"
 #include "src/update/update_log.h"
-#include "src/update/update_path.h"
+#include "src/update/update_through_helper.h"
 #include "src/update/updater_component.h"
 
 namespace zuvo::update {

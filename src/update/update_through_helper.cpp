@@ -1,6 +1,7 @@
+#include "src/update/update_through_helper.h"
+
 #include "src/update/helper_messages.h"
 #include "src/update/update_log.h"
-#include "src/update/update_path.h"
 
 namespace zuvo::update {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "src/app/hand_over.h"
-#include "src/app/hand_over_payload.h"
+#include "src/single_instance/hand_over.h"
+#include "src/single_instance/hand_over_payload.h"
 #include "tests/fuzz/headless_app.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "src/app/hand_over_payload.h"
+#include "src/single_instance/hand_over_payload.h"
 #include "support/text/utf8.h"
 #include "tests/fuzz/require.h"
 

@@ -18,7 +18,7 @@ namespace zuvo::fuzzing {
 struct headless_app {
     // Declared first, so removed last: after the application that works in it.
     zuvo::testing::temp_folder root;
-    fw::testing::headless_platform* backend = nullptr;
+    fw::headless::headless_platform* backend = nullptr;
     std::optional<fw::application> app;
 
     headless_app() {
@@ -30,7 +30,7 @@ struct headless_app {
     }
 
     fw::app_handle handle() const { return app->handle(); }
-    fw::testing::headless_window* main() const { return backend->window_by_label("main"); }
+    fw::headless::headless_window* main() const { return backend->window_by_label("main"); }
 
     // Forgets what earlier inputs did to the main window.
     void forget_calls() const {

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/headless_platform.h"
-#include "src/lib/run_application.h"
-#include "src/lib/setup.h"
+#include "framework/headless/headless_platform.h"
+#include "src/startup/run_application.h"
+#include "src/startup/setup.h"
 
 namespace zuvo::testing {
 
 struct built_headless_program {
-    fw::testing::headless_platform* backend = nullptr;
+    fw::headless::headless_platform* backend = nullptr;
     std::optional<fw::application> app;
     // What went wrong; empty when the program was built (and set up, when asked).
     std::string failure;
@@ -24,7 +24,7 @@ struct built_headless_program {
 inline built_headless_program build_headless_program(const std::filesystem::path& root, std::vector<std::string> arguments,
                                                  bool run_setup) {
     built_headless_program made;
-    auto platform = std::make_unique<fw::testing::headless_platform>(root);
+    auto platform = std::make_unique<fw::headless::headless_platform>(root);
     made.backend = platform.get();
     auto configuration = config::assemble_configuration();
     if (!configuration) {

@@ -66,6 +66,21 @@ inline void write_file(const std::filesystem::path& path, const std::string& byt
     out << bytes;
 }
 
+// The file's bytes, or nothing when it cannot be opened.
+inline std::optional<std::string> file_bytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// Writes the file, making the folders it lies in first.
+inline void write_bytes(const std::filesystem::path& file, const std::string& bytes) {
+    std::filesystem::create_directories(file.parent_path());
+    write_file(file, bytes);
+}
+
 // Single-quotes a text for /bin/sh.
 inline std::string shell_quote(const std::string& text) {
     std::string out = "'";

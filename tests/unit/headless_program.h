@@ -12,7 +12,7 @@ namespace zuvo::testing {
 struct headless_program {
     // Declared first, so removed last: the program's folders live in it.
     temp_folder root;
-    fw::testing::headless_platform* backend = nullptr;
+    fw::headless::headless_platform* backend = nullptr;
     std::optional<fw::application> app;
 
     explicit headless_program(std::vector<std::string> arguments = {"/opt/zuvo/zuvo-desktop"}, bool run_setup = true) {
@@ -23,7 +23,7 @@ struct headless_program {
     }
 
     fw::app_handle handle() const { return app->handle(); }
-    fw::testing::headless_window& main() const { return *backend->window_by_label("main"); }
+    fw::headless::headless_window& main() const { return *backend->window_by_label("main"); }
     std::vector<std::string>& opened() const { return backend->os_.opened; }
 };
 

@@ -4,7 +4,7 @@
 
 #include "framework/win32/wide_text.h"
 #include "framework/win32/win32_os.h"
-#include "src/app/instance_names.h"
+#include "src/single_instance/instance_names.h"
 #include "src/config/identity.h"
 #include "test_support.h"
 

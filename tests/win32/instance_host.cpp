@@ -13,8 +13,8 @@
 
 #include "framework/win32/wide_text.h"
 #include "framework/process_services.h"
-#include "src/app/hand_over_payload.h"
-#include "src/app/instance_names.h"
+#include "src/single_instance/hand_over_payload.h"
+#include "src/single_instance/instance_names.h"
 #include "src/config/identity.h"
 #include "test_support.h"
 

@@ -4,7 +4,7 @@
 
 #include "framework/application.h"
 #include "framework/core_commands.h"
-#include "framework/testing/headless_platform.h"
+#include "framework/headless/headless_platform.h"
 
 namespace zuvo::fw {
 namespace {
@@ -41,10 +41,10 @@ struct scripted_component : component {
 
 struct app_fixture {
     std::vector<std::string> log;
-    testing::headless_platform* backend = nullptr;
+    headless::headless_platform* backend = nullptr;
 
     result<application> build(app_config config, bool second_fails = false, setup_hook setup = {}) {
-        auto platform = std::make_unique<testing::headless_platform>();
+        auto platform = std::make_unique<headless::headless_platform>();
         backend = platform.get();
         app_builder builder;
         builder.add_component(std::make_unique<recording_component>("first", log))
@@ -173,7 +173,7 @@ TEST(application, the_grant_check_runs_before_every_command) {
 }
 
 TEST(application, host_scripts_follow_the_init_scripts_each_called_with_the_backends_host_function) {
-    auto platform = std::make_unique<testing::headless_platform>();
+    auto platform = std::make_unique<headless::headless_platform>();
     auto* backend = platform.get();
     app_config config;
     config.drag_region_attribute = "data-drag";
@@ -186,7 +186,7 @@ TEST(application, host_scripts_follow_the_init_scripts_each_called_with_the_back
     options.init_scripts = {"first();", "second();"};
     ASSERT_TRUE(app->handle().create_window(options).ok());
 
-    const std::string host_call = std::string(")(") + std::string(testing::headless_host_function) + ");";
+    const std::string host_call = std::string(")(") + std::string(headless::headless_host_function) + ");";
     const auto& scripts = backend->window_by_label("main")->page_scripts;
     ASSERT_EQ(scripts.size(), 4u);
     EXPECT_EQ(scripts[0], "first();");

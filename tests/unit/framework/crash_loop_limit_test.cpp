@@ -9,7 +9,7 @@ namespace {
 using zuvo::fw::crash_loop_limit;
 using std::chrono::seconds;
 
-TEST(crash_loop_limit, ThreeReloadsInAMinuteThenNoneUntilTheOldestCrashIsAMinuteOld) {
+TEST(crash_loop_limit, three_reloads_in_a_minute_then_none_until_the_oldest_crash_is_a_minute_old) {
     struct row {
         int at_s;
         bool allowed;
@@ -29,7 +29,7 @@ TEST(crash_loop_limit, ThreeReloadsInAMinuteThenNoneUntilTheOldestCrashIsAMinute
     for (const auto& r : rows) EXPECT_EQ(limit.reload_allowed(start + seconds(r.at_s)), r.allowed) << r.at_s;
 }
 
-TEST(crash_loop_limit, AStormOfCrashesKeepsItsMemorySmallAndItsAnswer) {
+TEST(crash_loop_limit, a_storm_of_crashes_keeps_its_memory_small_and_its_answer) {
     crash_loop_limit limit(3, seconds(60));
     auto now = crash_loop_limit::clock::time_point{};
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(limit.reload_allowed(now));

@@ -8,7 +8,7 @@ namespace {
 
 using zuvo::fw::posix::run_helper_program;
 
-TEST(helper_process, TheHelpersAnswerComesBackWhateverItsSize) {
+TEST(helper_process, the_helpers_answer_comes_back_whatever_its_size) {
     // cat answers while it still reads: more than a socket buffer each way must not stall either side.
     for (std::size_t size : {std::size_t(0), std::size_t(5), std::size_t(3 << 20)}) {
         std::string input(size, '\0');
@@ -19,7 +19,7 @@ TEST(helper_process, TheHelpersAnswerComesBackWhateverItsSize) {
     }
 }
 
-TEST(helper_process, AHelperThatFailsOrSaysTooMuchGivesAnError) {
+TEST(helper_process, a_helper_that_fails_or_says_too_much_gives_an_error) {
     EXPECT_FALSE(run_helper_program("/bin/false", "x", 100));
     EXPECT_FALSE(run_helper_program("/nonexistent/helper", "x", 100));
     // An endless answer is cut at the limit and its helper ended.
@@ -28,7 +28,7 @@ TEST(helper_process, AHelperThatFailsOrSaysTooMuchGivesAnError) {
     EXPECT_NE(endless.message().find("more than"), std::string::npos);
 }
 
-TEST(helper_process, AHelperThatReadsNothingStillAnswers) {
+TEST(helper_process, a_helper_that_reads_nothing_still_answers) {
     // /bin/true ends without reading: the unsent input is dropped, and this process lives on
     // (no SIGPIPE).
     auto output = run_helper_program("/bin/true", std::string(4 << 20, 'x'), 100);

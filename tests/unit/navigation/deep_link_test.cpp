@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "headless_program.h"
-#include "src/app/hand_over.h"
+#include "src/single_instance/hand_over.h"
 #include "src/navigation/deep_link_component.h"
 #include "src/navigation/deep_link_intake.h"
 

@@ -26,9 +26,9 @@ std::string record_members(const std::string& width = "800", const std::string& 
 
 std::string main_file(const std::string& members) { return R"({"main":{)" + members + "}}"; }
 
-const window_record standard_record{800, 600, 10, 20, -5, -6, false, true, true, false};
+const window_record standard_record{.width = 800, .height = 600, .x = 10, .y = 20, .prev_x = -5, .prev_y = -6};
 
-TEST(window_state_reader, AcceptsEveryLayoutWithTheSameMeaning) {
+TEST(window_state_reader, accepts_every_layout_with_the_same_meaning) {
     struct row {
         std::string text;
         record_cache expected;
@@ -56,7 +56,7 @@ TEST(window_state_reader, AcceptsEveryLayoutWithTheSameMeaning) {
     }
 }
 
-TEST(window_state_reader, RefusesTheWholeFileForAnyBadContent) {
+TEST(window_state_reader, refuses_the_whole_file_for_any_bad_content) {
     const std::string without_fullscreen =
         R"("width":800,"height":600,"x":10,"y":20,"prev_x":-5,"prev_y":-6,"maximized":false,"visible":true,"decorated":true)";
     const std::vector<std::string> rows = {
@@ -95,7 +95,7 @@ TEST(window_state_reader, RefusesTheWholeFileForAnyBadContent) {
     for (const auto& text : rows) EXPECT_FALSE(parse_window_state(text).ok()) << text;
 }
 
-TEST(window_state_reader, RefusesTheWrittenFileCutAtAnyByte) {
+TEST(window_state_reader, refuses_the_written_file_cut_at_any_byte) {
     const window_record negative{1320, 860, -1920, -7, 2147483647, -2147483647 - 1, true, true, false, true};
     zuvo::state::testing::state_root root;
     const auto file = root.path() / "state.json";
@@ -113,7 +113,7 @@ TEST(window_state_reader, RefusesTheWrittenFileCutAtAnyByte) {
     }
 }
 
-TEST(window_state_writer, WritesTheFixedLayout) {
+TEST(window_state_writer, writes_the_fixed_layout) {
     EXPECT_EQ(serialize_window_state({}), "{}");
 
     const window_record extremes{4294967295u, 1, -2147483647 - 1, 2147483647, -1, 0, true, false, false, true};

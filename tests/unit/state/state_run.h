@@ -13,24 +13,14 @@
 #include <vector>
 
 #include "framework/application.h"
-#include "framework/testing/headless_platform.h"
+#include "framework/headless/headless_platform.h"
 #include "helpers/temp_folder.h"
 #include "src/state/window_state_component.h"
 
 namespace zuvo::state::testing {
 
-inline std::optional<std::string> file_bytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-inline void write_bytes(const std::filesystem::path& file, const std::string& bytes) {
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
-}
+using zuvo::testing::file_bytes;
+using zuvo::testing::write_bytes;
 
 // The temporary root outlives several runs, as the configuration folder outlives the program.
 class state_root {
@@ -53,7 +43,7 @@ public:
     result<void> initialize(fw::app_handle, const nlohmann::json*) override { return {}; }
     void on_window_created(fw::app_handle, fw::window& created) override {
         for (const auto& operation : operations_)
-            static_cast<fw::testing::headless_window&>(created).fail_operation(operation);
+            static_cast<fw::headless::headless_window&>(created).fail_operation(operation);
     }
 
 private:
@@ -66,7 +56,7 @@ public:
     // names window operations that fail from the moment each window exists.
     explicit state_run(const state_root& root, bool roaming_available = true,
                        std::vector<std::string> failing_at_creation = {}) {
-        auto backend = std::make_unique<fw::testing::headless_platform>(root.path());
+        auto backend = std::make_unique<fw::headless::headless_platform>(root.path());
         backend->os_.roaming_available = roaming_available;
         platform = backend.get();
         auto added = std::make_unique<window_state_component>();
@@ -87,7 +77,7 @@ public:
     fw::app_handle handle() const { return app->handle(); }
 
     // Creates a window as the set-up step does; the component restores it on creation.
-    fw::testing::headless_window* open(const std::string& label = "main", fw::logical_size size = {800, 600}) {
+    fw::headless::headless_window* open(const std::string& label = "main", fw::logical_size size = {800, 600}) {
         fw::window_options options;
         options.label = label;
         options.inner_size = size;
@@ -107,17 +97,17 @@ public:
 
     std::optional<window_record> record(const std::string& label = "main") const { return component->record_for(label); }
 
-    fw::testing::headless_platform* platform = nullptr;
+    fw::headless::headless_platform* platform = nullptr;
     window_state_component* component = nullptr;
     std::optional<fw::application> app;
 };
 
 // What a user or the window manager does to a window: the new geometry, then its event.
-inline void user_moves(fw::testing::headless_window& w, fw::physical_position to) {
+inline void user_moves(fw::headless::headless_window& w, fw::physical_position to) {
     w.position = to;
     w.fire(fw::window_events::moved{to});
 }
-inline void user_resizes(fw::testing::headless_window& w, fw::physical_size to) {
+inline void user_resizes(fw::headless::headless_window& w, fw::physical_size to) {
     w.size = to;
     w.fire(fw::window_events::resized{to});
 }

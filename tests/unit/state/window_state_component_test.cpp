@@ -15,7 +15,7 @@ namespace {
 using zuvo::fw::monitor;
 using zuvo::fw::physical_position;
 using zuvo::fw::physical_size;
-using zuvo::fw::testing::headless_window;
+using zuvo::fw::headless::headless_window;
 using zuvo::state::window_record;
 using zuvo::state::testing::state_root;
 using zuvo::state::testing::state_run;
@@ -47,7 +47,7 @@ nlohmann::json written_state(const state_root& root) {
     return nlohmann::json::parse(*text, nullptr, false);
 }
 
-TEST(window_state, FirstStartShowsTheWindowAndWritesItsRecordAtExit) {
+TEST(window_state, first_start_shows_the_window_and_writes_its_record_at_exit) {
     state_root root;
     {
         state_run run(root);
@@ -85,7 +85,7 @@ TEST(window_state, FirstStartShowsTheWindowAndWritesItsRecordAtExit) {
     EXPECT_EQ(names, std::vector<std::string>{".window-state.json"});
 }
 
-TEST(window_state, PlacesTheWindowOnlyWhenACornerIsOnAMonitor) {
+TEST(window_state, places_the_window_only_when_a_corner_is_on_a_monitor) {
     const std::vector<monitor> one_screen{{{0, 0}, {1920, 1080}, 1.0}};
     const std::vector<monitor> two_screens{{{1920, 0}, {1280, 1024}, 1.0}, {{0, 0}, {1920, 1080}, 1.0}};
     struct row {
@@ -125,10 +125,10 @@ TEST(window_state, PlacesTheWindowOnlyWhenACornerIsOnAMonitor) {
     }
 }
 
-TEST(window_state, AppliesEverythingButThePositionOfAWindowOffEveryMonitor) {
+TEST(window_state, applies_everything_but_the_position_of_a_window_off_every_monitor) {
     state_root root;
     // Maximised, so the position tested is prev_x/prev_y, which lie on no monitor.
-    const window_record saved{1000, 700, 0, 0, 5000, 5000, true, true, false, true};
+    const window_record saved{.width = 1000, .height = 700, .x = 0, .y = 0, .prev_x = 5000, .prev_y = 5000, .maximized = true, .decorated = false, .fullscreen = true};
     root.write_state(state_text("main", saved));
     state_run run(root);
     headless_window* w = run.open();
@@ -144,9 +144,9 @@ TEST(window_state, AppliesEverythingButThePositionOfAWindowOffEveryMonitor) {
     EXPECT_EQ(run.record(), saved);
 }
 
-TEST(window_state, AHiddenWindowStaysHiddenAndUnfocused) {
+TEST(window_state, a_hidden_window_stays_hidden_and_unfocused) {
     state_root root;
-    root.write_state(state_text("main", {640, 480, 50, 60, 0, 0, false, false, true, false}));
+    root.write_state(state_text("main", {.width = 640, .height = 480, .x = 50, .y = 60, .visible = false}));
     state_run run(root);
     headless_window* w = run.open();
     ASSERT_NE(w, nullptr);
@@ -155,7 +155,7 @@ TEST(window_state, AHiddenWindowStaysHiddenAndUnfocused) {
     EXPECT_EQ(w->position, (physical_position{50, 60}));
 }
 
-TEST(window_state, MaximisedWindowComesBackWhereItWasBeforeMaximising) {
+TEST(window_state, maximised_window_comes_back_where_it_was_before_maximising) {
     state_root root;
     {
         state_run run(root);
@@ -168,7 +168,7 @@ TEST(window_state, MaximisedWindowComesBackWhereItWasBeforeMaximising) {
     }
     auto first = written_state(root);
     ASSERT_TRUE(first.is_object());
-    EXPECT_EQ(first["main"], record_json({800, 600, 0, 0, 250, 150, true, true, true, false}));
+    EXPECT_EQ(first["main"], record_json({.width = 800, .height = 600, .x = 0, .y = 0, .prev_x = 250, .prev_y = 150, .maximized = true}));
 
     {
         state_run run(root);
@@ -186,10 +186,10 @@ TEST(window_state, MaximisedWindowComesBackWhereItWasBeforeMaximising) {
     }
     auto second = written_state(root);
     ASSERT_TRUE(second.is_object());
-    EXPECT_EQ(second["main"], record_json({800, 600, 250, 150, 0, 0, false, true, true, false}));
+    EXPECT_EQ(second["main"], record_json({.width = 800, .height = 600, .x = 250, .y = 150}));
 }
 
-TEST(window_state, ClosingWhileMinimisedKeepsTheNormalGeometry) {
+TEST(window_state, closing_while_minimised_keeps_the_normal_geometry) {
     state_root root;
     {
         state_run run(root);
@@ -205,10 +205,10 @@ TEST(window_state, ClosingWhileMinimisedKeepsTheNormalGeometry) {
     }
     auto state = written_state(root);
     ASSERT_TRUE(state.is_object());
-    EXPECT_EQ(state["main"], record_json({1024, 700, 300, 200, 100, 100, false, true, true, false}));
+    EXPECT_EQ(state["main"], record_json({.width = 1024, .height = 700, .x = 300, .y = 200, .prev_x = 100, .prev_y = 100}));
 }
 
-TEST(window_state, TracksMovesAndResizesByTheWindowsState) {
+TEST(window_state, tracks_moves_and_resizes_by_the_windows_state) {
     state_root root;
     state_run run(root);
     headless_window* w = run.open();
@@ -218,38 +218,38 @@ TEST(window_state, TracksMovesAndResizesByTheWindowsState) {
     w->maximized = true;
     user_moves(*w, {10, 20});
     user_resizes(*w, {1920, 1080});
-    EXPECT_EQ(run.record(), (window_record{800, 600, 10, 20, 100, 100, false, true, true, false}));
+    EXPECT_EQ(run.record(), (window_record{.width = 800, .height = 600, .x = 10, .y = 20, .prev_x = 100, .prev_y = 100}));
 
     // A window that cannot tell whether it is maximised counts as not maximised.
     w->fail_operation("is_maximized");
     user_resizes(*w, {1000, 500});
-    EXPECT_EQ(run.record(), (window_record{1000, 500, 10, 20, 100, 100, false, true, true, false}));
+    EXPECT_EQ(run.record(), (window_record{.width = 1000, .height = 500, .x = 10, .y = 20, .prev_x = 100, .prev_y = 100}));
 
     // Nothing of a minimised window is recorded...
     w->minimized = true;
     user_moves(*w, {-32000, -32000});
     user_resizes(*w, {160, 28});
-    EXPECT_EQ(run.record(), (window_record{1000, 500, 10, 20, 100, 100, false, true, true, false}));
+    EXPECT_EQ(run.record(), (window_record{.width = 1000, .height = 500, .x = 10, .y = 20, .prev_x = 100, .prev_y = 100}));
 
     // ...unless it cannot tell that it is minimised.
     w->fail_operation("is_minimized");
     user_moves(*w, {30, 40});
     user_resizes(*w, {900, 400});
-    EXPECT_EQ(run.record(), (window_record{900, 400, 30, 40, 10, 20, false, true, true, false}));
+    EXPECT_EQ(run.record(), (window_record{.width = 900, .height = 400, .x = 30, .y = 40, .prev_x = 10, .prev_y = 20}));
 }
 
-TEST(window_state, AnEmptyRecordCountsAsNoRecord) {
+TEST(window_state, an_empty_record_counts_as_no_record) {
     state_root root;
     root.write_state(state_text("main", window_record{}));
     state_run run(root);
     headless_window* w = run.open();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->calls, (std::vector<std::string>{"show", "set_focus"}));
-    EXPECT_EQ(run.record(), (window_record{800, 600, 100, 100, 0, 0, false, true, true, false}));
+    EXPECT_EQ(run.record(), (window_record{.width = 800, .height = 600, .x = 100, .y = 100}));
 }
 
-TEST(window_state, ARestoreStopsAtTheFirstFailingOperation) {
-    const window_record saved{640, 480, 0, 0, 50, 60, true, true, true, false};
+TEST(window_state, a_restore_stops_at_the_first_failing_operation) {
+    const window_record saved{.width = 640, .height = 480, .x = 0, .y = 0, .prev_x = 50, .prev_y = 60, .maximized = true};
     const std::vector<std::string> all_calls = {"set_decorations(true)", "set_outer_position", "set_inner_size",
                                                 "maximize", "set_fullscreen(false)", "show", "set_focus"};
     struct row {
@@ -273,8 +273,8 @@ TEST(window_state, ARestoreStopsAtTheFirstFailingOperation) {
     }
 }
 
-TEST(window_state, AWindowWithNoRecordIsRecordedThenShown) {
-    const window_record as_created{800, 600, 100, 100, 0, 0, false, true, true, false};
+TEST(window_state, a_window_with_no_record_is_recorded_then_shown) {
+    const window_record as_created{.width = 800, .height = 600, .x = 100, .y = 100};
     struct row {
         std::string failing;
         std::vector<std::string> calls;
@@ -301,11 +301,11 @@ TEST(window_state, AWindowWithNoRecordIsRecordedThenShown) {
     }
 }
 
-TEST(window_state, RecordsOfOtherLabelsAreWrittenBackUnchanged) {
+TEST(window_state, records_of_other_labels_are_written_back_unchanged) {
     state_root root;
-    const window_record other{1234, 567, -3000, 40, -2999, 41, true, false, false, true};
+    const window_record other{.width = 1234, .height = 567, .x = -3000, .y = 40, .prev_x = -2999, .prev_y = 41, .maximized = true, .visible = false, .decorated = false, .fullscreen = true};
     const std::string odd_label = "caf\xC3\xA9 \"settings\"\n";
-    nlohmann::json saved = {{"main", record_json({640, 480, 50, 60, 0, 0, false, true, true, false})},
+    nlohmann::json saved = {{"main", record_json({.width = 640, .height = 480, .x = 50, .y = 60})},
                             {"settings", record_json(other)},
                             {odd_label, record_json(window_record{})}};
     root.write_state(saved.dump());
@@ -319,12 +319,12 @@ TEST(window_state, RecordsOfOtherLabelsAreWrittenBackUnchanged) {
     auto state = written_state(root);
     ASSERT_TRUE(state.is_object());
     EXPECT_EQ(state.size(), 3u);
-    EXPECT_EQ(state["main"], record_json({640, 480, 70, 80, 50, 60, false, true, true, false}));
+    EXPECT_EQ(state["main"], record_json({.width = 640, .height = 480, .x = 70, .y = 80, .prev_x = 50, .prev_y = 60}));
     EXPECT_EQ(state["settings"], record_json(other));
     EXPECT_EQ(state[odd_label], record_json(window_record{}));
 }
 
-TEST(window_state, ABadFileCountsAsAbsentAndIsReplacedOnlyAtExit) {
+TEST(window_state, a_bad_file_counts_as_absent_and_is_replaced_only_at_exit) {
     const std::string good_members =
         R"("width":640,"height":480,"x":50,"y":60,"prev_x":0,"prev_y":0,"maximized":false,"visible":true,"decorated":true)";
     const std::vector<std::string> rows = {
@@ -349,13 +349,13 @@ TEST(window_state, ABadFileCountsAsAbsentAndIsReplacedOnlyAtExit) {
         ASSERT_TRUE(w->close().ok());
         auto state = written_state(root);
         ASSERT_TRUE(state.is_object());
-        EXPECT_EQ(state["main"], record_json({800, 600, 100, 100, 0, 0, false, true, true, false}));
+        EXPECT_EQ(state["main"], record_json({.width = 800, .height = 600, .x = 100, .y = 100}));
     }
 }
 
-TEST(window_state, SaveRefreshesTheOpenWindowsOrWritesNothing) {
+TEST(window_state, save_refreshes_the_open_windows_or_writes_nothing) {
     state_root root;
-    const std::string before = state_text("main", {640, 480, 50, 60, 0, 0, false, true, true, false});
+    const std::string before = state_text("main", {.width = 640, .height = 480, .x = 50, .y = 60});
     {
         root.write_state(before);
         state_run run(root);
@@ -376,12 +376,12 @@ TEST(window_state, SaveRefreshesTheOpenWindowsOrWritesNothing) {
     }
     auto state = written_state(root);
     ASSERT_TRUE(state.is_object());
-    EXPECT_EQ(state["main"], record_json({640, 480, 50, 60, 0, 0, false, true, false, true}));
+    EXPECT_EQ(state["main"], record_json({.width = 640, .height = 480, .x = 50, .y = 60, .decorated = false, .fullscreen = true}));
 }
 
-TEST(window_state, TheCleanUpBeforeExitSavesNothingUntilItIsUndone) {
+TEST(window_state, the_clean_up_before_exit_saves_nothing_until_it_is_undone) {
     state_root root;
-    const std::string before = state_text("main", {640, 480, 50, 60, 0, 0, false, true, true, false});
+    const std::string before = state_text("main", {.width = 640, .height = 480, .x = 50, .y = 60});
     root.write_state(before);
     state_run run(root);
     headless_window* w = run.open();
@@ -396,12 +396,12 @@ TEST(window_state, TheCleanUpBeforeExitSavesNothingUntilItIsUndone) {
     run.request_exit();
     auto state = written_state(root);
     ASSERT_TRUE(state.is_object());
-    EXPECT_EQ(state["main"], record_json({640, 480, 420, 310, 400, 300, false, true, true, false}));
+    EXPECT_EQ(state["main"], record_json({.width = 640, .height = 480, .x = 420, .y = 310, .prev_x = 400, .prev_y = 300}));
 }
 
-TEST(window_state, AStaleTemporaryBesideTheFileIsRemovedAtLoad) {
+TEST(window_state, a_stale_temporary_beside_the_file_is_removed_at_load) {
     state_root root;
-    const std::string saved = state_text("main", {640, 480, 50, 60, 0, 0, false, true, true, false});
+    const std::string saved = state_text("main", {.width = 640, .height = 480, .x = 50, .y = 60});
     root.write_state(saved);
     const auto leftover = root.state_file().parent_path() / ".window-state.json.Ab12Cd";
     zuvo::state::testing::write_bytes(leftover, "{\"main\": {");
@@ -412,9 +412,9 @@ TEST(window_state, AStaleTemporaryBesideTheFileIsRemovedAtLoad) {
     EXPECT_EQ(run.component->record_for("main")->x, 50);
 }
 
-TEST(window_state, NoConfigurationFolderMeansNoLoadAndNoSave) {
+TEST(window_state, no_configuration_folder_means_no_load_and_no_save) {
     state_root root;
-    root.write_state(state_text("main", {640, 480, 50, 60, 0, 0, false, true, true, false}));
+    root.write_state(state_text("main", {.width = 640, .height = 480, .x = 50, .y = 60}));
     const auto before = root.state_text();
     {
         state_run run(root, /*roaming_available=*/false);
@@ -427,7 +427,7 @@ TEST(window_state, NoConfigurationFolderMeansNoLoadAndNoSave) {
     EXPECT_EQ(root.state_text(), before);
 }
 
-TEST(window_state, AFolderThatCannotBeMadeIsDroppedSilently) {
+TEST(window_state, a_folder_that_cannot_be_made_is_dropped_silently) {
     state_root root;
     // A plain file where the configuration folder should be.
     zuvo::state::testing::write_bytes(root.state_file().parent_path(), "not a folder");

@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(base64, StandardVectorsBothWays) {
+TEST(base64, standard_vectors_both_ways) {
     // The test vectors of RFC 4648, section 10, plus bytes that use '+' and '/'.
     struct row {
         std::string bytes;
@@ -31,7 +31,7 @@ TEST(base64, StandardVectorsBothWays) {
     }
 }
 
-TEST(base64, RoundTripsEveryByteValue) {
+TEST(base64, round_trips_every_byte_value) {
     std::string all;
     for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
     for (std::size_t length = 0; length <= all.size(); length += 37) {
@@ -42,7 +42,7 @@ TEST(base64, RoundTripsEveryByteValue) {
     }
 }
 
-TEST(base64, StrictDecodingRefusesNonCanonicalText) {
+TEST(base64, strict_decoding_refuses_non_canonical_text) {
     const std::string rows[] = {
         "Zg",        // no padding
         "Zg=",       // short padding

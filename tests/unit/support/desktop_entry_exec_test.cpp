@@ -8,7 +8,7 @@ namespace {
 
 using zuvo::text::desktop_exec_argument;
 
-TEST(DesktopEntryExec, QuotesWhatTheRulesReserveAndDoublesPercent) {
+TEST(desktop_entry_exec, quotes_what_the_rules_reserve_and_doubles_percent) {
     struct row {
         std::string argument;
         std::string exec_text;
@@ -37,7 +37,7 @@ TEST(DesktopEntryExec, QuotesWhatTheRulesReserveAndDoublesPercent) {
     }
 }
 
-TEST(DesktopEntryExec, RefusesWhatAnEntryCannotHold) {
+TEST(desktop_entry_exec, refuses_what_an_entry_cannot_hold) {
     for (const std::string& argument : {std::string("/home/u/\xFF/zuvo"), std::string("/home/u/a\0b", 11)}) {
         EXPECT_FALSE(desktop_exec_argument(argument)) << argument;
     }

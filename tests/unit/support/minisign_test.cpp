@@ -60,7 +60,7 @@ protected:
 zuvo::testing::temp_folder* minisign_verification::folder = nullptr;
 zuvo::testing::minisign_key* minisign_verification::key = nullptr;
 
-TEST_F(minisign_verification, ReadsTheToolsKeyAndBothSignatureForms) {
+TEST_F(minisign_verification, reads_the_tools_key_and_both_signature_forms) {
     auto public_key = parse_public_key(key->public_key_text);
     ASSERT_TRUE(public_key.ok()) << public_key.message();
     EXPECT_EQ(public_key->kind, key_kind::ed25519);
@@ -82,7 +82,7 @@ TEST_F(minisign_verification, ReadsTheToolsKeyAndBothSignatureForms) {
     }
 }
 
-TEST_F(minisign_verification, GlobalSignatureCoversTheTrustedComment) {
+TEST_F(minisign_verification, global_signature_covers_the_trusted_comment) {
     const std::string data = "abc";
     auto lines = split(zuvo::testing::minisign_sign(*folder, *key, data, "version:1.0.0"));
     lines.trusted = "trusted comment: version:9.0.0";
@@ -91,7 +91,7 @@ TEST_F(minisign_verification, GlobalSignatureCoversTheTrustedComment) {
     EXPECT_EQ(verify(*parse_public_key(key->public_key_text), *sig, data).message(), verification_failed_message);
 }
 
-TEST_F(minisign_verification, TheTagsLetterCaseChoosesTheVariant) {
+TEST_F(minisign_verification, the_tags_letter_case_chooses_the_variant) {
     // A prehashed signature relabelled as plain must no longer verify, and the other way round.
     const std::string data = "the same bytes";
     auto public_key = *parse_public_key(key->public_key_text);
@@ -104,7 +104,7 @@ TEST_F(minisign_verification, TheTagsLetterCaseChoosesTheVariant) {
     }
 }
 
-TEST_F(minisign_verification, KeysWithEitherCaseOfTheEd25519TagAreAccepted) {
+TEST_F(minisign_verification, keys_with_either_case_of_the_ed25519_tag_are_accepted) {
     const std::string file = zuvo::testing::read_file(key->public_file);
     const std::size_t first_break = file.find('\n');
     const std::string first_line = file.substr(0, first_break);
@@ -115,7 +115,7 @@ TEST_F(minisign_verification, KeysWithEitherCaseOfTheEd25519TagAreAccepted) {
     EXPECT_EQ(relabelled->key, parse_public_key(key->public_key_text)->key);
 }
 
-TEST_F(minisign_verification, MalformedDataIsRefusedBeforeAnyArithmetic) {
+TEST_F(minisign_verification, malformed_data_is_refused_before_any_arithmetic) {
     const auto lines = split(zuvo::testing::minisign_sign(*folder, *key, "x", "c"));
     const std::string record74 = *decode(lines.record);
     struct row {
@@ -155,7 +155,7 @@ TEST_F(minisign_verification, MalformedDataIsRefusedBeforeAnyArithmetic) {
     EXPECT_TRUE(parse_signature_file(crlf).ok());
 }
 
-TEST_F(minisign_verification, OuterTextErrorsComeFromTheDecoders) {
+TEST_F(minisign_verification, outer_text_errors_come_from_the_decoders) {
     EXPECT_FALSE(parse_signature("***").ok());
     EXPECT_NE(parse_signature("***").message(), invalid_encoding_message);
     EXPECT_FALSE(parse_signature(encode("\xFF\xFE")).ok());
@@ -167,7 +167,7 @@ TEST_F(minisign_verification, OuterTextErrorsComeFromTheDecoders) {
     EXPECT_EQ(parse_public_key(encode("comment\n" + encode("Xx" + std::string(40, 'E')))).message(), unsupported_algorithm_message);
 }
 
-TEST_F(minisign_verification, KeyIdIsComparedFirstAndKindsMustMatch) {
+TEST_F(minisign_verification, key_id_is_compared_first_and_kinds_must_match) {
     const std::string data = "d";
     auto public_key = *parse_public_key(key->public_key_text);
     auto sig = *parse_signature(zuvo::testing::minisign_sign(*folder, *key, data, "c"));

@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(reason_phrase, StandardPhrasesAndUnknownCodes) {
+TEST(reason_phrase, standard_phrases_and_unknown_codes) {
     struct row {
         int status;
         std::string phrase;

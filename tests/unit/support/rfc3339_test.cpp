@@ -10,7 +10,7 @@ using zuvo::rfc3339::date_time;
 using zuvo::rfc3339::parse;
 using zuvo::rfc3339::unix_seconds;
 
-TEST(rfc3339, ParsesDateTimesWithOffsets) {
+TEST(rfc3339, parses_date_times_with_offsets) {
     struct row {
         std::string text;
         date_time expected;
@@ -36,7 +36,7 @@ TEST(rfc3339, ParsesDateTimesWithOffsets) {
     }
 }
 
-TEST(rfc3339, RefusesWithAReason) {
+TEST(rfc3339, refuses_with_a_reason) {
     const std::string rows[] = {
         "", "2024-01-01", "2024-01-01T00:00:00", "2024-01-01 00:00:00Z", "24-01-01T00:00:00Z",
         "2024-1-01T00:00:00Z", "2024-13-01T00:00:00Z", "2024-00-10T00:00:00Z", "2023-02-29T00:00:00Z",

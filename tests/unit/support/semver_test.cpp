@@ -15,7 +15,7 @@ version must_parse(const std::string& text) {
     return v.ok() ? *v : version{};
 }
 
-TEST(semver, ParsesIntoParts) {
+TEST(semver, parses_into_parts) {
     struct row {
         std::string text;
         version expected;
@@ -39,7 +39,7 @@ TEST(semver, ParsesIntoParts) {
     }
 }
 
-TEST(semver, RefusesMalformedVersions) {
+TEST(semver, refuses_malformed_versions) {
     const std::string rows[] = {
         "", "1", "1.2", "1.2.3.4", "v1.2.3", " 1.2.3", "1.2.3 ", "01.2.3", "1.02.3", "1.2.03",
         "1.2.3-", "1.2.3+", "1.2.3-01", "1.2.3-a..b", "1.2.3+a..b", "1.2.3-a+b+c", "1.2.3-a_b",
@@ -52,7 +52,7 @@ TEST(semver, RefusesMalformedVersions) {
     }
 }
 
-TEST(semver, PrecedenceFollowsTheStandardsExampleChain) {
+TEST(semver, precedence_follows_the_standards_example_chain) {
     // Each is lower than the next.
     const std::vector<std::string> chain = {
         "1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta", "1.0.0-beta.2",
@@ -66,7 +66,7 @@ TEST(semver, PrecedenceFollowsTheStandardsExampleChain) {
     }
 }
 
-TEST(semver, BuildMetadataIgnoredByPrecedenceButDecidesWhenIncluded) {
+TEST(semver, build_metadata_ignored_by_precedence_but_decides_when_included) {
     struct row {
         std::string a;
         std::string b;

@@ -8,7 +8,7 @@ namespace {
 
 using zuvo::json::parse_strict_json;
 
-TEST(strict_json, AcceptsWellFormedDocuments) {
+TEST(strict_json, accepts_well_formed_documents) {
     struct row {
         std::string text;
         nlohmann::json expected;
@@ -29,7 +29,7 @@ TEST(strict_json, AcceptsWellFormedDocuments) {
     }
 }
 
-TEST(strict_json, KeepsIntegerAndFloatingNumbersApart) {
+TEST(strict_json, keeps_integer_and_floating_numbers_apart) {
     auto parsed = parse_strict_json(R"([1, -1, 1.0, 18446744073709551615, 2e3])");
     ASSERT_TRUE(parsed.ok()) << parsed.message();
     const auto& a = *parsed;
@@ -40,7 +40,7 @@ TEST(strict_json, KeepsIntegerAndFloatingNumbersApart) {
     EXPECT_TRUE(a[4].is_number_float());
 }
 
-TEST(strict_json, RefusesRepeatedKeysTrailingTextAndBadBytes) {
+TEST(strict_json, refuses_repeated_keys_trailing_text_and_bad_bytes) {
     const std::string rows[] = {
         R"({"a":1,"a":2})",
         R"({"a":1,"b":{"c":1,"c":1}})",
@@ -65,7 +65,7 @@ TEST(strict_json, RefusesRepeatedKeysTrailingTextAndBadBytes) {
     }
 }
 
-TEST(strict_json, NamesTheRepeatedKey) {
+TEST(strict_json, names_the_repeated_key) {
     auto parsed = parse_strict_json(R"({"version":"1.0.0","version":"2.0.0"})");
     ASSERT_FALSE(parsed.ok());
     EXPECT_NE(parsed.message().find("`version`"), std::string::npos) << parsed.message();

@@ -8,7 +8,7 @@ using namespace zuvo::text;
 
 const std::string fffd = "\xEF\xBF\xBD";
 
-TEST(utf16, ToUtf8ReplacesUnpairedSurrogates) {
+TEST(utf16, to_utf8_replaces_unpaired_surrogates) {
     struct row {
         std::u16string units;
         std::string utf8;
@@ -27,7 +27,7 @@ TEST(utf16, ToUtf8ReplacesUnpairedSurrogates) {
     for (const auto& r : rows) EXPECT_EQ(utf16_to_utf8(r.units), r.utf8);
 }
 
-TEST(utf16, FromUtf8RoundTripsAndRepairs) {
+TEST(utf16, from_utf8_round_trips_and_repairs) {
     for (const std::string text : {"", "plain", "\xC3\xA9\xE2\x82\xAC", "\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF"})
         EXPECT_EQ(utf16_to_utf8(utf8_to_utf16(text)), text);
     EXPECT_EQ(utf8_to_utf16("\xF0\x9F\x98\x80"), (std::u16string{char16_t(0xD83D), char16_t(0xDE00)}));

@@ -10,7 +10,7 @@ using namespace zuvo::text;
 
 const std::string fffd = "\xEF\xBF\xBD";
 
-TEST(utf8, ValidityAndRepair) {
+TEST(utf8, validity_and_repair) {
     struct row {
         std::string bytes;
         bool valid;
@@ -43,7 +43,7 @@ TEST(utf8, ValidityAndRepair) {
     }
 }
 
-TEST(utf8, JsonStringLiteral) {
+TEST(utf8, json_string_literal) {
     struct row {
         std::string value;
         std::string literal;

@@ -32,7 +32,7 @@ std::string manifest(const std::string& version, const std::string& url = "https
 const std::string first = "https://one.example/latest.json";
 const std::string second = "https://two.example/latest.json";
 
-TEST(check_for_update, EndpointLoop) {
+TEST(check_for_update, endpoint_loop) {
     using zuvo::fail;
     struct row {
         std::string name;
@@ -89,7 +89,7 @@ TEST(check_for_update, EndpointLoop) {
     }
 }
 
-TEST(check_for_update, RequestCarriesFilledUrlAcceptAndUserAgent) {
+TEST(check_for_update, request_carries_filled_url_accept_and_user_agent) {
     scripted_http http;
     const std::string filled = "https://h/windows/x86_64/2.9.0%2B7/nsis?k=nsis";
     http.answers.emplace(filled, scripted_http::answer(204));
@@ -114,7 +114,7 @@ TEST(check_for_update, RequestCarriesFilledUrlAcceptAndUserAgent) {
     EXPECT_EQ(http.requests[0].headers[0].value, "text/plain");
 }
 
-TEST(check_for_update, TemplateVariablesInAConfiguredPathAreFilled) {
+TEST(check_for_update, template_variables_in_a_configured_path_are_filled) {
     // The configured endpoint is stored parsed, its path braces percent-encoded.
     const nlohmann::json section = {{"endpoints", {"https://h/{{target}}/{{current_version}}/latest.json?a={{arch}}"}}};
     auto configured = read_updater_section(&section);
@@ -129,7 +129,7 @@ TEST(check_for_update, TemplateVariablesInAConfiguredPathAreFilled) {
     EXPECT_EQ(http.requests[0].url, "https://h/windows/2.9.0%2B7/latest.json?a=x86_64");
 }
 
-TEST(check_for_update, ChoosesThePlatformEntry) {
+TEST(check_for_update, chooses_the_platform_entry) {
     const std::string both = R"({"version":"3.0.0","platforms":{
         "windows-x86_64":{"url":"https://h/plain.exe","signature":"cA=="},
         "windows-x86_64-nsis":{"url":"https://h/nsis.exe","signature":"bg=="}}})";
@@ -159,7 +159,7 @@ TEST(check_for_update, ChoosesThePlatformEntry) {
     }
 }
 
-TEST(check_for_update, FailsAtOnceWhenTheUrlOrTheClientCannotBeMade) {
+TEST(check_for_update, fails_at_once_when_the_url_or_the_client_cannot_be_made) {
     scripted_http http;
     http.answers.emplace(second, scripted_http::answer(200, manifest("3.0.0")));
     auto bad_url = check_for_update(windows_settings({"https://exa mple/{{target}}", second}), http.sessions());
@@ -172,7 +172,7 @@ TEST(check_for_update, FailsAtOnceWhenTheUrlOrTheClientCannotBeMade) {
     EXPECT_EQ(no_client.message(), "unusable proxy setting HTTPS_PROXY");
 }
 
-TEST(check_for_update, DowngradesWhenAllowed) {
+TEST(check_for_update, downgrades_when_allowed) {
     scripted_http http;
     http.answers.emplace(first, scripted_http::answer(200, manifest("2.8.0")));
     auto settings = windows_settings({first});

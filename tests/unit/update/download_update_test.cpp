@@ -12,7 +12,7 @@ namespace {
 using namespace zuvo::update;
 using zuvo::testing::scripted_http;
 
-TEST(download_update, StatusFailuresNameCodeAndPhrase) {
+TEST(download_update, status_failures_name_code_and_phrase) {
     struct row {
         int status;
         std::string expected;
@@ -33,7 +33,7 @@ TEST(download_update, StatusFailuresNameCodeAndPhrase) {
     }
 }
 
-TEST(download_update, VerifiesWhatItFetched) {
+TEST(download_update, verifies_what_it_fetched) {
     zuvo::testing::temp_folder folder;
     const auto key = zuvo::testing::make_minisign_key(folder, "publisher");
     const std::string package = "MZ the installer";

@@ -12,7 +12,7 @@ using zuvo::update::template_values;
 
 const template_values windows_build{"2.9.0", "windows", "x86_64", "nsis"};
 
-TEST(endpoint_template, FillsEveryVariableInBothForms) {
+TEST(endpoint_template, fills_every_variable_in_both_forms) {
     struct row {
         std::string template_text;
         template_values values;
@@ -40,7 +40,7 @@ TEST(endpoint_template, FillsEveryVariableInBothForms) {
     for (const auto& r : rows) EXPECT_EQ(fill_endpoint_template(r.template_text, r.values), r.expected) << r.template_text;
 }
 
-TEST(endpoint_template, ReplacementsRunOneAfterTheOtherInTheFixedOrder) {
+TEST(endpoint_template, replacements_run_one_after_the_other_in_the_fixed_order) {
     // Each replacement runs over the whole text as the previous ones left it: a value holding a
     // later plain variable is replaced again, but encoded forms are all done before any plain one.
     const template_values tricky{"2.9.0", "{{arch}}", "x86_64", "nsis"};
@@ -49,7 +49,7 @@ TEST(endpoint_template, ReplacementsRunOneAfterTheOtherInTheFixedOrder) {
     EXPECT_EQ(fill_endpoint_template("https://h/{{target}}", tricky_encoded), "https://h/%7B%7Barch%7D%7D");
 }
 
-TEST(endpoint_template, VersionEncoding) {
+TEST(endpoint_template, version_encoding) {
     struct row {
         std::string version;
         std::string encoded;

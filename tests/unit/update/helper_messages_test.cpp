@@ -36,7 +36,7 @@ helper_attempt every_field_set() {
     return a;
 }
 
-TEST(helper_messages, AnAttemptReadsBackFieldForField) {
+TEST(helper_messages, an_attempt_reads_back_field_for_field) {
     for (helper_attempt sent : {every_field_set(), helper_attempt{}}) {
         auto read = decode_attempt(encode_attempt(sent));
         ASSERT_TRUE(read) << read.message();
@@ -72,7 +72,7 @@ TEST(helper_messages, AnAttemptReadsBackFieldForField) {
     }
 }
 
-TEST(helper_messages, ACutOrLengthenedMessageIsRefused) {
+TEST(helper_messages, a_cut_or_lengthened_message_is_refused) {
     const std::string attempt = encode_attempt(every_field_set());
     for (std::size_t cut = 0; cut < attempt.size(); ++cut)
         EXPECT_FALSE(decode_attempt(attempt.substr(0, cut))) << "cut at " << cut;
@@ -93,7 +93,7 @@ TEST(helper_messages, ACutOrLengthenedMessageIsRefused) {
     EXPECT_FALSE(decode_attempt(installer));
 }
 
-TEST(helper_messages, APlacedInstallerReadsBack) {
+TEST(helper_messages, a_placed_installer_reads_back) {
     auto read = decode_installer(encode_installer({"/tmp/a b", "C:\\Windows\\System32\\msiexec.exe", "/i \"x\" /passive"}));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->folder, "/tmp/a b");

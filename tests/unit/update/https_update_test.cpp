@@ -112,7 +112,7 @@ protected:
 // Nothing listens on the discard port of the loopback interface.
 const std::string refused = "https://127.0.0.1:9/latest.json";
 
-TEST_F(https_update, EndpointAnswers) {
+TEST_F(https_update, endpoint_answers) {
     struct row {
         std::vector<std::string> endpoints;
         std::string expected;
@@ -138,7 +138,7 @@ TEST_F(https_update, EndpointAnswers) {
     EXPECT_NE(checked.message().find("127.0.0.1:9"), std::string::npos) << checked.message();
 }
 
-TEST_F(https_update, CertificatesAreChecked) {
+TEST_F(https_update, certificates_are_checked) {
     // Without the test certificate the server is not trusted; the flag turns the check off.
     auto untrusted = settings({"/latest.json"});
     untrusted.loopback_trusted_pem.clear();
@@ -150,7 +150,7 @@ TEST_F(https_update, CertificatesAreChecked) {
               "offer 3.0.0");
 }
 
-TEST_F(https_update, RequestHeaders) {
+TEST_F(https_update, request_headers) {
     auto made = zuvo::http::client::create(updater_client_options(settings({})));
     ASSERT_TRUE(made.ok()) << made.message();
     zuvo::http::get_options options;
@@ -166,7 +166,7 @@ TEST_F(https_update, RequestHeaders) {
     EXPECT_EQ((*seen)["Accept"], "application/json");
 }
 
-TEST_F(https_update, DownloadVerifiesOrReportsTheStatus) {
+TEST_F(https_update, download_verifies_or_reports_the_status) {
     auto checked = check_for_update(settings({"/latest.json"}));
     ASSERT_TRUE(checked.ok() && *checked) << outcome(checked);
     update_offer offer = **checked;
@@ -196,7 +196,7 @@ TEST_F(https_update, DownloadVerifiesOrReportsTheStatus) {
     EXPECT_FALSE(download_update(offer, https_sessions(), {nullptr, &cancel}).ok());
 }
 
-TEST_F(https_update, BodiesPastTheLimitOrTheirLengthAreNotRead) {
+TEST_F(https_update, bodies_past_the_limit_or_their_length_are_not_read) {
     struct row {
         std::string path;
         std::string error;  // part of the body error; empty: the body is read whole
@@ -231,7 +231,7 @@ TEST_F(https_update, BodiesPastTheLimitOrTheirLengthAreNotRead) {
         << outcome(check_for_update(endless));
 }
 
-TEST(https_client, UnusableProxySettingFailsTheSetUp) {
+TEST(https_client, unusable_proxy_setting_fails_the_set_up) {
     ::setenv("HTTPS_PROXY", "gopher://proxy.invalid:70", 1);
     auto made = zuvo::http::client::create({});
     ::unsetenv("HTTPS_PROXY");
@@ -239,7 +239,7 @@ TEST(https_client, UnusableProxySettingFailsTheSetUp) {
     EXPECT_NE(made.message().find("HTTPS_PROXY"), std::string::npos);
 }
 
-TEST(https_client, LoopbackHosts) {
+TEST(https_client, loopback_hosts) {
     struct row {
         std::string url;
         bool loopback;

@@ -54,7 +54,7 @@ update_offer offer_for(std::vector<std::string> arguments) {
 
 const std::string msi_magic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 
-TEST(package_kind, FirstBytesDecide) {
+TEST(package_kind, first_bytes_decide) {
     struct row {
         std::string bytes;
         package_kind kind;
@@ -79,7 +79,7 @@ TEST(package_kind, FirstBytesDecide) {
     for (const auto& r : rows) EXPECT_EQ(recognise_package(r.bytes), r.kind) << testing::PrintToString(r.bytes);
 }
 
-TEST(work_folder, NameFormAndRedraws) {
+TEST(work_folder, name_form_and_redraws) {
     zuvo::testing::temp_folder temp;
     auto folder = create_work_folder(temp.path(), "ZUVO", "3.0.0");
     ASSERT_TRUE(folder.ok()) << folder.message();
@@ -106,14 +106,14 @@ TEST(work_folder, NameFormAndRedraws) {
     EXPECT_EQ(draws_made, work_folder_max_draws);
 }
 
-TEST(work_folder, InstallerFilesAreCreatedNew) {
+TEST(work_folder, installer_files_are_created_new) {
     zuvo::testing::temp_folder temp;
     ASSERT_TRUE(write_new_file(temp / "a.exe", "MZ1").ok());
     EXPECT_FALSE(write_new_file(temp / "a.exe", "MZ2").ok());
     EXPECT_EQ(zuvo::testing::read_file(temp / "a.exe"), "MZ1");
 }
 
-TEST(zip_entry_names, UnsafeNamesAreRefused) {
+TEST(zip_entry_names, unsafe_names_are_refused) {
     struct row {
         std::string name;
         std::vector<std::string> components;  // empty when refused
@@ -159,7 +159,7 @@ TEST(zip_entry_names, UnsafeNamesAreRefused) {
     }
 }
 
-TEST(zip_extraction, UnsafeArchivesWriteNothing) {
+TEST(zip_extraction, unsafe_archives_write_nothing) {
     const std::vector<std::string> evil_names = {"../evil", "/abs", "C:evil", "a/../../x", "sub\\..\\..\\x", "NUL"};
     for (const auto& evil : evil_names) {
         zuvo::testing::temp_folder temp;
@@ -187,7 +187,7 @@ std::string with_declared_sizes(std::string archive, std::uint32_t size) {
     return archive;
 }
 
-TEST(zip_extraction, DeclaredSizesAreCheckedAgainstTheLimitBeforeAnythingIsRead) {
+TEST(zip_extraction, declared_sizes_are_checked_against_the_limit_before_anything_is_read) {
     struct row {
         std::string archive;
         std::size_t limit;
@@ -216,7 +216,7 @@ TEST(zip_extraction, DeclaredSizesAreCheckedAgainstTheLimitBeforeAnythingIsRead)
     }
 }
 
-TEST(zip_extraction, ExtractsNamesAndContents) {
+TEST(zip_extraction, extracts_names_and_contents) {
     zuvo::testing::temp_folder temp;
     const std::string archive = zuvo::testing::build_zip(
         {{"docs/", ""}, {"docs/readme.txt", "read me"}, {"bin\\tool.dll", "dll"}, {"setup.exe", "MZ setup"}, {"empty", ""}});
@@ -229,7 +229,7 @@ TEST(zip_extraction, ExtractsNamesAndContents) {
     EXPECT_FALSE(extract_archive("PK\x03\x04 not really a zip", temp.path(), 1 << 20).ok());
 }
 
-TEST(install_update, NsisSetupWrittenAndStartedWithTheRelaunchArguments) {
+TEST(install_update, nsis_setup_written_and_started_with_the_relaunch_arguments) {
     struct row {
         std::vector<std::string> arguments;
         std::string parameters;
@@ -255,7 +255,7 @@ TEST(install_update, NsisSetupWrittenAndStartedWithTheRelaunchArguments) {
     }
 }
 
-TEST(install_update, MsiGoesThroughMsiexec) {
+TEST(install_update, msi_goes_through_msiexec) {
     zuvo::testing::temp_folder temp;
     launch_record record;
     const std::string package = msi_magic + "msi body";
@@ -273,7 +273,7 @@ TEST(install_update, MsiGoesThroughMsiexec) {
     EXPECT_TRUE(without_root.calls[1].starts_with("launch msiexec.exe | /i "));
 }
 
-TEST(install_update, ZipInstallsThroughTheTopLevelInstaller) {
+TEST(install_update, zip_installs_through_the_top_level_installer) {
     zuvo::testing::temp_folder temp;
     launch_record record;
     const std::string archive = zuvo::testing::build_zip({{"readme.txt", "r"}, {"setup.exe", "MZ inside"}});
@@ -289,7 +289,7 @@ TEST(install_update, ZipInstallsThroughTheTopLevelInstaller) {
     EXPECT_TRUE(msi_record.calls[1].starts_with("launch msiexec.exe | /i \"")) << msi_record.calls[1];
 }
 
-TEST(install_update, FailuresStartNothingAndLeaveNoFolder) {
+TEST(install_update, failures_start_nothing_and_leave_no_folder) {
     struct row {
         std::string name;
         std::string package;

@@ -11,7 +11,7 @@ namespace {
 
 using namespace zuvo::update;
 
-TEST(installer_command, QuoteNsisArgument) {
+TEST(installer_command, quote_nsis_argument) {
     struct row {
         std::string argument;
         std::string quoted;
@@ -34,7 +34,7 @@ TEST(installer_command, QuoteNsisArgument) {
     for (const auto& r : rows) EXPECT_EQ(quote_nsis_argument(r.argument), r.quoted) << r.argument;
 }
 
-TEST(installer_command, NsisQuotingSurvivesTheCommandLineRules) {
+TEST(installer_command, nsis_quoting_survives_the_command_line_rules) {
     // What the setup program reads back must be the argument given.
     const std::vector<std::string> arguments = {
         "", "plain", "zuvo-desktop://open?path=/trips", R"(C:\My Files\)", R"(a\"b)", R"(x "y" z)", R"(\\\")", "a\tb",
@@ -46,7 +46,7 @@ TEST(installer_command, NsisQuotingSurvivesTheCommandLineRules) {
     }
 }
 
-TEST(installer_command, QuoteMsiProperty) {
+TEST(installer_command, quote_msi_property) {
     struct row {
         std::string argument;
         std::string quoted;
@@ -68,7 +68,7 @@ TEST(installer_command, QuoteMsiProperty) {
     for (const auto& r : rows) EXPECT_EQ(quote_msi_property(r.argument), r.quoted) << r.argument;
 }
 
-TEST(installer_command, ParameterLines) {
+TEST(installer_command, parameter_lines) {
     struct row {
         std::string name;
         installer_request request;
@@ -101,7 +101,7 @@ TEST(installer_command, ParameterLines) {
     }
 }
 
-TEST(installer_command, MsiexecFile) {
+TEST(installer_command, msiexec_file) {
     EXPECT_EQ(msiexec_file(std::string(R"(C:\Windows)")), R"(C:\Windows\System32\msiexec.exe)");
     EXPECT_EQ(msiexec_file(std::nullopt), "msiexec.exe");
 }

@@ -47,7 +47,7 @@ zuvo::testing::minisign_key* package_signature::stranger = nullptr;
 
 const std::string package = std::string("MZ\x90\x00", 4) + std::string(5000, '\x42');
 
-TEST_F(package_signature, PublishersSignaturesVerify) {
+TEST_F(package_signature, publishers_signatures_verify) {
     struct row {
         std::string comment;
         bool legacy;
@@ -67,7 +67,7 @@ TEST_F(package_signature, PublishersSignaturesVerify) {
     }
 }
 
-TEST_F(package_signature, RefusalsCarryTheirTexts) {
+TEST_F(package_signature, refusals_carry_their_texts) {
     const std::string good = sign(*publisher, package, "version:3.0.0");
     std::string changed = package;
     changed[100] ^= 0x01;
@@ -100,7 +100,7 @@ TEST_F(package_signature, RefusalsCarryTheirTexts) {
     }
 }
 
-TEST_F(package_signature, KeyIdIsCheckedBeforeTheData) {
+TEST_F(package_signature, key_id_is_checked_before_the_data) {
     // Another key and changed data: the key id is what is reported.
     std::string changed = package;
     changed[0] = 'X';
@@ -108,7 +108,7 @@ TEST_F(package_signature, KeyIdIsCheckedBeforeTheData) {
     EXPECT_EQ(verified.message(), "The signature was created with a different key than the one provided");
 }
 
-TEST(signed_version, ComparesTheFirstVersionField) {
+TEST(signed_version, compares_the_first_version_field) {
     struct row {
         std::string comment;
         std::string offered;

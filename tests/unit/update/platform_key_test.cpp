@@ -9,7 +9,7 @@ namespace {
 
 using namespace zuvo::update;
 
-TEST(platform_key, KindTextsSuffixesAndCandidates) {
+TEST(platform_key, kind_texts_suffixes_and_candidates) {
     struct row {
         std::string marker;
         std::string kind;

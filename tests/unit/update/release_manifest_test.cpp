@@ -17,7 +17,7 @@ zuvo::result<release_manifest> read(const std::string& text) {
     return read_release_manifest(*document);
 }
 
-TEST(release_manifest, ReadsValidManifests) {
+TEST(release_manifest, reads_valid_manifests) {
     struct row {
         std::string text;
         std::string version;
@@ -55,7 +55,7 @@ TEST(release_manifest, ReadsValidManifests) {
     }
 }
 
-TEST(release_manifest, KeepsNotesAndPublicationTime) {
+TEST(release_manifest, keeps_notes_and_publication_time) {
     auto manifest = read(R"({"version":"3.0.0","notes":"Fixes","pub_date":"2025-06-01T14:00:00+02:00","url":"https://h/p","signature":"s"})");
     ASSERT_TRUE(manifest.ok()) << manifest.message();
     EXPECT_EQ(manifest->notes, std::optional<std::string>("Fixes"));
@@ -63,7 +63,7 @@ TEST(release_manifest, KeepsNotesAndPublicationTime) {
     EXPECT_EQ(zuvo::rfc3339::unix_seconds(*manifest->pub_date), 1748779200);
 }
 
-TEST(release_manifest, RefusesBrokenManifests) {
+TEST(release_manifest, refuses_broken_manifests) {
     struct row {
         std::string text;
         std::string expected;  // the exact message, or "" where only the failure matters
@@ -100,7 +100,7 @@ TEST(release_manifest, RefusesBrokenManifests) {
     }
 }
 
-TEST(release_manifest, PublicationTimeErrorsCarryTheParsersReason) {
+TEST(release_manifest, publication_time_errors_carry_the_parsers_reason) {
     auto manifest = read(R"({"version":"3.0.0","pub_date":"2025-02-30T00:00:00Z","url":"https://h/p","signature":"s"})");
     ASSERT_FALSE(manifest.ok());
     const std::string prefix = "invalid value for `pub_date`: ";

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "framework/application.h"
-#include "framework/testing/headless_platform.h"
+#include "framework/headless/headless_platform.h"
 #include "src/update/http_session.h"
 #include "src/update/updater_component.h"
 #include "support/json/strict_json.h"
@@ -20,7 +20,7 @@ zuvo::result<update_settings> read(const std::string& text) {
     return read_updater_section(&*section);
 }
 
-TEST(update_settings, DefaultsWhenKeysAreAbsent) {
+TEST(update_settings, defaults_when_keys_are_absent) {
     auto no_section = read_updater_section(nullptr);
     ASSERT_TRUE(no_section.ok());
     EXPECT_TRUE(no_section->endpoints.empty());
@@ -43,7 +43,7 @@ TEST(update_settings, DefaultsWhenKeysAreAbsent) {
     EXPECT_EQ(read(R"({"windows":{}})")->mode, install_mode::passive);
 }
 
-TEST(update_settings, ReadsEveryKey) {
+TEST(update_settings, reads_every_key) {
     auto settings = read(R"({
         "endpoints": ["https://releases.example/desktop/latest.json", "https://mirror.example/{{target}}/{{current_version}}?v={{current_version}}"],
         "pubkey": "cHVia2V5",
@@ -69,7 +69,7 @@ TEST(update_settings, ReadsEveryKey) {
     EXPECT_EQ(read(R"({"windows":{"installMode":"basicUi"}})")->mode, install_mode::basic_ui);
 }
 
-TEST(update_settings, EndpointsMustBeSecureUnlessInsecureTransportIsAllowed) {
+TEST(update_settings, endpoints_must_be_secure_unless_insecure_transport_is_allowed) {
     const std::string refusal = "The configured updater endpoint must use a secure protocol like `https`.";
     struct row {
         std::string section;
@@ -94,7 +94,7 @@ TEST(update_settings, EndpointsMustBeSecureUnlessInsecureTransportIsAllowed) {
     }
 }
 
-TEST(update_settings, RefusesWrongTypes) {
+TEST(update_settings, refuses_wrong_types) {
     const std::string rows[] = {
         R"({"endpoints":"https://a.example/x"})",
         R"({"endpoints":[1]})",
@@ -115,9 +115,9 @@ TEST(update_settings, RefusesWrongTypes) {
 namespace {
 
 // The User-Agent follows the component's name and the Version it ships with, whatever they are.
-TEST(updater_component, UserAgentIsTheComponentsNameAndVersion) {
+TEST(updater_component, user_agent_is_the_components_name_and_version) {
     for (const std::string version : {"2.9.0", "3.1.0-beta.2+7"}) {
-        auto backend = std::make_unique<zuvo::fw::testing::headless_platform>(::testing::TempDir());
+        auto backend = std::make_unique<zuvo::fw::headless::headless_platform>(::testing::TempDir());
         zuvo::fw::app_config config;
         config.product_name = "ZUVO";
         config.identifier = "com.zuvojourneys.test";

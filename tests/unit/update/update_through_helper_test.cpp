@@ -1,4 +1,5 @@
-#include "src/update/update_path.h"
+#include "src/update/helper_messages.h"
+#include "src/update/update_through_helper.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ update_settings some_settings() {
     return s;
 }
 
-TEST(update_through_helper, ThePlacedInstallerIsStartedAndTheProgramEnds) {
+TEST(update_through_helper, the_placed_installer_is_started_and_the_program_ends) {
     zuvo::testing::temp_folder temp;
     const fs::path folder = work_folder_in(temp.path());
     scripted_helper process;
@@ -80,7 +81,7 @@ TEST(update_through_helper, ThePlacedInstallerIsStartedAndTheProgramEnds) {
     EXPECT_TRUE(fs::exists(folder));
 }
 
-TEST(update_through_helper, AFailedStartIsUndoneAndItsFolderRemoved) {
+TEST(update_through_helper, a_failed_start_is_undone_and_its_folder_removed) {
     zuvo::testing::temp_folder temp;
     const fs::path folder = work_folder_in(temp.path());
     scripted_helper process;
@@ -93,7 +94,7 @@ TEST(update_through_helper, AFailedStartIsUndoneAndItsFolderRemoved) {
     EXPECT_FALSE(fs::exists(folder));
 }
 
-TEST(update_through_helper, NoAnswerOrAnAnswerOutsideTheTemporaryFolderStartsAndRemovesNothing) {
+TEST(update_through_helper, no_answer_or_an_answer_outside_the_temporary_folder_starts_and_removes_nothing) {
     zuvo::testing::temp_folder temp;
     const fs::path elsewhere = temp.path() / "elsewhere";
     const fs::path temp_dir = temp.path() / "tmp";

@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(version_rule, NewerOnlyWithDowngradesOffAnyDifferenceWithThemOn) {
+TEST(version_rule, newer_only_with_downgrades_off_any_difference_with_them_on) {
     struct row {
         std::string current;
         std::string offered;

@@ -1,0 +1,63 @@
+#include "src/startup/setup.h"
+
+#include "framework/local_assets.h"
+#include "src/config/identity.h"
+#include "src/navigation/deep_link_component.h"
+#include "src/navigation/deep_link_intake.h"
+#include "src/navigation/navigation_policy.h"
+#include "src/navigation/planner_origin.h"
+#include "src/update/update_task.h"
+#include "src/page_scripts/page_scripts.h"
+
+namespace zuvo::lib {
+
+std::string desktop_user_agent(std::string_view version_text) {
+    return std::string(base_user_agent) + " ZUVODesktop/" + std::string(version_text);
+}
+
+void show_on_load(fw::window& main_window, const std::string&, fw::page_load_event event) {
+    if (event == fw::page_load_event::finished) (void)main_window.show();
+}
+
+fw::window_options main_window_options(const fw::app_handle& app, std::string_view version_text) {
+    fw::window_options options;
+    options.label = config::main_window_label;
+    options.url = fw::local_asset_url("index.html");
+    options.title = "ZUVO";
+    options.inner_size = {1320, 860};
+    options.min_inner_size = {880, 600};
+    options.user_agent = desktop_user_agent(version_text);
+    options.init_scripts = {std::string(window::shortcut_script),
+                            window::bridge_script(navigation::planner_origin_text(), config::start_path, version_text)};
+    options.on_navigation = [app](const fw::navigation_request& request) {
+        auto parsed = url::parse(request.url);
+        // The engine only hands over URLs it has parsed itself; one ours cannot read stays out.
+        if (!parsed) return fw::navigation_verdict::refuse;
+        return navigation::decide_framed_navigation(app, *parsed, request.frame, request.user_gesture);
+    };
+    options.on_new_window = [app](const std::string& target, const fw::window_features& features) {
+        auto parsed = url::parse(target);
+        if (parsed) navigation::decide_new_window(app, *parsed, features);
+    };
+    options.on_page_load = show_on_load;
+    return options;
+}
+
+result<void> setup(fw::app_handle app) {
+    const std::string version_text = app.config().version_text;
+    auto created = app.create_window(main_window_options(app, version_text));
+    if (!created) return created.failure();
+
+    auto* deep_links = static_cast<navigation::deep_link_component*>(app.find_component("deep-link"));
+    if (deep_links) (void)deep_links->register_all_schemes(app);
+    app.listen(std::string(navigation::new_url_event),
+               [app](const fw::app_event& event) { navigation::on_new_url_event(app, event); });
+    if (deep_links) {
+        for (const auto& text : deep_links->current_links())
+            if (auto link = url::parse(text)) navigation::handle_deep_link(app, *link);
+    }
+    app.spawn_task([app] { update::update_task(app); });
+    return {};
+}
+
+}  // namespace zuvo::lib

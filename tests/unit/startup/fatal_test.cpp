@@ -1,0 +1,62 @@
+// The fatal ends of start-up: the message on standard error, then an abort with no clean-up.
+#include <gtest/gtest.h>
+
+#include "framework/headless/headless_platform.h"
+#include "helpers/temp_folder.h"
+#include "src/startup/run_application.h"
+
+namespace zuvo::lib {
+namespace {
+
+launch launch_with_sections(std::map<std::string, nlohmann::json> overrides) {
+    auto configuration = config::assemble_configuration();
+    EXPECT_TRUE(configuration.ok());
+    launch started{std::move(*configuration), {"/opt/zuvo/zuvo-desktop"}, nullptr};
+    for (auto& [name, section] : overrides) started.configuration.sections[name] = std::move(section);
+    return started;
+}
+
+std::unique_ptr<fw::headless::headless_platform> headless() {
+    return std::make_unique<fw::headless::headless_platform>(::testing::TempDir());
+}
+
+TEST(fatal_death, a_wrong_shaped_section_ends_with_error_while_running) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const zuvo::testing::private_tmpdir child_leftovers;
+    struct row {
+        std::string component;
+        nlohmann::json section;
+    };
+    const std::vector<row> rows = {
+        {"deep-link", {{"desktop", {{"schemes", "zuvo-desktop"}}}}},
+        {"deep-link", nlohmann::json::array()},
+        {"updater", {{"endpoints", {"http://insecure.example/latest.json"}}}},
+        {"updater", {{"endpoints", "https://not-a-list.example/"}}},
+        {"window-state", "not a map"},
+    };
+    for (const auto& r : rows) {
+        auto started = launch_with_sections({{r.component, r.section}});
+        EXPECT_DEATH(run_application(started, headless()), "^error while running ZUVO: .*" + r.component) << r.section;
+    }
+}
+
+TEST(fatal_death, an_insecure_endpoint_is_refused_with_its_message) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const zuvo::testing::private_tmpdir child_leftovers;
+    auto started = launch_with_sections({{"updater", {{"endpoints", {"http://insecure.example/latest.json"}}}}});
+    EXPECT_DEATH(run_application(started, headless()),
+                 "The configured updater endpoint must use a secure protocol like `https`\\.");
+}
+
+TEST(fatal_death, a_failing_set_up_ends_with_failed_to_setup_app) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const zuvo::testing::private_tmpdir child_leftovers;
+    auto started = launch_with_sections({});
+    auto backend = headless();
+    backend->window_creation_error = "cannot create the data folder /nowhere: Permission denied";
+    EXPECT_DEATH(run_application(started, std::move(backend)),
+                 "^Failed to setup app: cannot create the data folder /nowhere: Permission denied");
+}
+
+}  // namespace
+}  // namespace zuvo::lib
