@@ -289,8 +289,9 @@ def start_minimal_until_loaded(session, launcher, *args):
     return run, finished - started
 
 
-def common_arguments(description, default_runs):
-    parser = argparse.ArgumentParser(description=description)
+def common_arguments(doc, default_runs):
+    """The arguments every driver takes; its --help shows the driver's whole `doc`, as written."""
+    parser = argparse.ArgumentParser(description=doc, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", required=True, help="loopback build tree configured with -DZUVO_BENCH=ON")
     parser.add_argument("--runs", type=int, default=default_runs, help="measured runs of each program")
     parser.add_argument("--warmup", type=int, default=1, help="unmeasured runs of each program first")
