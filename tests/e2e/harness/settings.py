@@ -37,13 +37,14 @@ class E2ESettings:
         if self._file is None:
             path = self._settings_file()
             try:
-                self._file = json.loads(path.read_text(encoding="utf-8"))
+                read = json.loads(path.read_text(encoding="utf-8"))
             except (OSError, ValueError) as failure:
                 raise MissingSetting(f"cannot read the build's settings {path} ({failure}); configure a test build "
                                      f"(tools/configure-loopback-build.sh) and set {SETTINGS_VARIABLE} to its "
                                      "e2e-settings.json, or run the tests through CTest") from None
-            if not isinstance(self._file, dict):
+            if not isinstance(read, dict):
                 raise MissingSetting(f"{path} holds no settings object")
+            self._file = read
         return self._file
 
     def _value(self, name):
