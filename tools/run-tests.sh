@@ -12,7 +12,8 @@
 # Arguments go to the CTest run of build-test (e.g. -R e2e.window_state).
 set -uo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+# ZUVO_TEST_JOBS limits the parallel build and test jobs (default: one per processor).
+jobs=${ZUVO_TEST_JOBS:-$(nproc)}
 passed=0
 failed=0
 log=$(mktemp "${TMPDIR:-/tmp}/zuvo-run-tests.XXXXXX")
