@@ -312,9 +312,12 @@ gboolean gtk_window::on_command_cb(WebKitUserContentManager*, JSCValue* message,
     if (jsc_value_is_object(message)) {
         JSCValue* cmd = jsc_value_object_get_property(message, "cmd");
         if (jsc_value_is_string(cmd)) {
-            gchar* text = jsc_value_to_string(cmd);
-            command = text;
-            g_free(text);
+            // All of the name, NUL bytes included: a C string would end at the first one.
+            GBytes* bytes = jsc_value_to_string_as_bytes(cmd);
+            gsize length = 0;
+            const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &length));
+            if (data) command.assign(data, length);
+            g_bytes_unref(bytes);
         }
         g_object_unref(cmd);
         JSCValue* arguments = jsc_value_object_get_property(message, "args");
