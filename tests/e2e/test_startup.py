@@ -18,8 +18,8 @@ from harness import accessibility, x_windows
 from harness.screen_image import colour_box, pixel_colour
 from harness.waiting import wait_until
 
-DESKTOP_USER_AGENT = ("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
-                      "Chrome/131.0.0.0 Safari/537.36 Edg/131.0.0.0 ZUVODesktop/2.9.0")
+BASE_USER_AGENT = ("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                   "Chrome/131.0.0.0 Safari/537.36 Edg/131.0.0.0")
 MANIFEST_PATH = "/manifest.webmanifest"
 START_PATH = "/dashboard"
 RETRY_PERIOD_S = 5.0
@@ -32,6 +32,10 @@ BUTTON_GREEN = "#1c5c34"
 TEXT_GREEN = "#0b3a1f"
 WORDMARK_OUTLINE = "#06200f"
 WORDMARK_FUZZ_PERCENT = 6
+
+
+def desktop_user_agent(settings):
+    return f"{BASE_USER_AGENT} ZUVODesktop/{settings.version}"
 
 
 def inner_area(run, window):
@@ -88,17 +92,17 @@ def test_every_request_and_page_carries_the_desktop_user_agent_and_bridge(app, s
     since = len(stub.reports)
     stub.run_js("location.assign('/plan?from=link')")
     stub.wait_for_report("/plan", since=since)
-    assert stub.run_js("navigator.userAgent") == DESKTOP_USER_AGENT
+    assert stub.run_js("navigator.userAgent") == desktop_user_agent(settings)
     assert stub.run_js("Object.entries(window.__ZUVO_DESKTOP__)") == [
-        ["origin", settings.origin], ["start", START_PATH], ["version", "2.9.0"]]
+        ["origin", settings.origin], ["start", START_PATH], ["version", settings.version]]
 
-    expected_bridge = {"origin": settings.origin, "start": START_PATH, "version": "2.9.0"}
+    expected_bridge = {"origin": settings.origin, "start": START_PATH, "version": settings.version}
     assert [report["path"] for report in stub.reports] == [START_PATH, "/trips", "/plan"]
     for report in stub.reports:
-        assert report["userAgent"] == DESKTOP_USER_AGENT, report["path"]
+        assert report["userAgent"] == desktop_user_agent(settings), report["path"]
         assert report["bridge"] == expected_bridge, report["path"]
     agents = {request["headers"].get("user-agent") for request in stub.requests}
-    assert agents == {DESKTOP_USER_AGENT}
+    assert agents == {desktop_user_agent(settings)}
     assert {request["path"] for request in stub.requests} >= {MANIFEST_PATH, START_PATH, "/trips", "/plan",
                                                              "/__report", "/__next"}
 
