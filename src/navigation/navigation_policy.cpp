@@ -29,6 +29,8 @@ navigation_answer decide_navigation(const fw::app_handle& app, const url::url& t
     case navigation_outcome::sign_in:
         if (auto* window = main_window(app)) (void)start_sign_in_hand_off(*window);
         return navigation_answer::refuse;
+    case navigation_outcome::nothing:
+        return navigation_answer::refuse;
     case navigation_outcome::external:
         break;
     }
@@ -48,7 +50,8 @@ fw::navigation_verdict decide_framed_navigation(const fw::app_handle& app, const
     if (frame == fw::navigation_frame::sub) return web ? navigation_verdict::allow : navigation_verdict::refuse;
     // The frame is not known yet.
     if (!web) {
-        if (names_local_file(target.href(), target)) return navigation_verdict::refuse;
+        if (outcome == navigation_outcome::nothing || names_local_file(target.href(), target))
+            return navigation_verdict::refuse;
         if (!user_gesture) return navigation_verdict::wait_for_frame;
         open_externally(app, target.href());
         return navigation_verdict::refuse;
@@ -77,7 +80,7 @@ void decide_new_window(const fw::app_handle& app, const url::url& target, const 
 
 void open_externally(const fw::app_handle& app, const std::string& url_text) {
     auto parsed = url::parse(url_text);
-    if (!parsed || names_local_file(url_text, *parsed)) return;
+    if (!parsed || !is_handed_over_scheme(parsed->scheme()) || names_local_file(url_text, *parsed)) return;
     (void)app.os().open_with_default_handler(url_text);
 }
 

@@ -20,8 +20,8 @@ navigation_answer decide_navigation(const fw::app_handle& app, const url::url& t
 // Asked by the main window about every navigation, a frame's included. The main frame's are
 // `decide_navigation`'s. A frame is not the page: it loads web addresses and what the window keeps,
 // and nothing else; it opens nothing outside, starts no hand-off and never moves the top window.
-// While the engine has not told which frame navigates, a user gesture may open a non-web address
-// (as a browser does for a clicked mail link, in the page or a frame) and the sign-in hand-off's
+// While the engine has not told which frame navigates, a user gesture may open a mail or phone
+// address (as a browser does for a clicked mail link, in the page or a frame) and the sign-in hand-off's
 // own step to the desktop login path is taken at once; everything else that the main frame would
 // not keep waits for the frame to be known.
 fw::navigation_verdict decide_framed_navigation(const fw::app_handle& app, const url::url& target,
@@ -35,9 +35,10 @@ bool is_planner_host(const url::url& target);
 // Exactly Apple's or Google's account sign-in host.
 bool is_identity_provider_host(const url::url& target);
 
-// Hands the URL text to the system's default handler; failures are dropped. A local file or
-// program (a "file:" URL, a drive-letter path, anything naming an existing file-system entry) is
-// never handed over: a page must not be able to start something on the machine.
+// Hands the URL text to the system's default handler; failures are dropped. Only web, mail and
+// phone addresses are handed over, and never a local file or program (a drive-letter path, or
+// text naming an existing file-system entry): a page must not be able to start something on the
+// machine.
 void open_externally(const fw::app_handle& app, const std::string& url_text);
 
 }  // namespace zuvo::navigation

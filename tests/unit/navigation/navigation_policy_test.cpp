@@ -53,7 +53,11 @@ TEST(decide_navigation, follows_its_rule_table) {
         {"https://not" + host + "/", navigation_answer::refuse, effect::opened},
         {"mailto:help@zuvojourneys.com", navigation_answer::refuse, effect::opened},
         {"tel:+4930123456", navigation_answer::refuse, effect::opened},
-        {"zuvo-desktop://open?path=/trips", navigation_answer::refuse, effect::opened},
+        // Only web, mail and phone addresses leave the program.
+        {"zuvo-desktop://open?path=/trips", navigation_answer::refuse, effect::none},
+        {"smb://fileserver/share", navigation_answer::refuse, effect::none},
+        {"view-source:" + planner + "/trips", navigation_answer::refuse, effect::none},
+        {"asset://localhost/index.html", navigation_answer::refuse, effect::none},
         {"https://appleid.apple.com/auth/authorize?x=1", navigation_answer::refuse, effect::hand_off},
         {"https://accounts.google.com/o/oauth2/v2/auth", navigation_answer::refuse, effect::hand_off},
         {"https://www.appleid.apple.com/", navigation_answer::refuse, effect::opened},
@@ -101,8 +105,10 @@ TEST(decide_new_window, never_opens_a_window_and_follows_its_rule_table) {
         {"https://eu." + origin_host_and_port() + "/x", "https://eu." + origin_host_and_port() + "/x", effect::none},
         {planner + "/desktop/login?state=abc", "", effect::opened},
         {"https://example.com/page", "", effect::opened},
-        {"about:blank", "", effect::opened},
-        {"zuvo-desktop://open?path=/trips", "", effect::opened},
+        {"mailto:x@example.com", "", effect::opened},
+        // Nothing outside the web, mail and phone schemes is handed over.
+        {"about:blank", "", effect::none},
+        {"zuvo-desktop://open?path=/trips", "", effect::none},
         {"https://appleid.apple.com/auth", "", effect::hand_off},
         {"https://accounts.google.com/signin", "", effect::hand_off},
     };
