@@ -56,8 +56,9 @@ result<void> gtk_window::open(const std::string& icon_png, const std::string& wa
 
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_user_agent(settings, options_.user_agent.c_str());
-    // window.open must reach the new-window hook, which decides what becomes of it.
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+    // As a browser blocks pop-ups: window.open reaches the new-window hook only from a user's
+    // gesture, and the hook checks the gesture once more.
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
 
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content_,
                                          "settings", settings, nullptr));
@@ -106,6 +107,11 @@ void gtk_window::connect_signals() {
     g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(on_load_failed_tls_cb), this);
     g_signal_connect(view_, "create", G_CALLBACK(on_create_cb), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed_cb), this);
+    // Counted before the view hands the press on to the page, so whatever the page asks for
+    // because of it comes with the new count.
+    g_signal_connect(view_, "button-press-event", G_CALLBACK(on_user_press_cb), this);
+    g_signal_connect(view_, "key-press-event", G_CALLBACK(on_user_press_cb), this);
+    g_signal_connect(view_, "touch-event", G_CALLBACK(on_user_press_cb), this);
     g_signal_connect(view_, "key-press-event", G_CALLBACK(super_as_meta_cb), nullptr);
     g_signal_connect(view_, "key-release-event", G_CALLBACK(super_as_meta_cb), nullptr);
     g_signal_connect(content_, "script-message-with-reply-received::zuvo", G_CALLBACK(on_command_cb), this);
@@ -257,7 +263,14 @@ gboolean gtk_window::on_decide_policy_cb(WebKitWebView*, WebKitPolicyDecision* d
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         if (w->warmup_.refuse_own(uri ? uri : "", decision)) return TRUE;
     }
-    return decide_policy(w->options_, decision, type);
+    return decide_policy(w->options_, decision, type, w->input_serial_);
+}
+
+gboolean gtk_window::on_user_press_cb(GtkWidget*, GdkEvent* event, gpointer self) {
+    const GdkEventType type = gdk_event_get_event_type(event);
+    if (type == GDK_BUTTON_PRESS || type == GDK_KEY_PRESS || type == GDK_TOUCH_BEGIN)
+        ++static_cast<gtk_window*>(self)->input_serial_;
+    return FALSE;
 }
 
 gboolean gtk_window::on_load_failed_cb(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
@@ -273,8 +286,7 @@ gboolean gtk_window::on_load_failed_tls_cb(WebKitWebView*, gchar* uri, GTlsCerti
 // refused there and never arrives. Either way the hook decides and no web view is made.
 GtkWidget* gtk_window::on_create_cb(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
     auto* w = static_cast<gtk_window*>(self);
-    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (w->options_.on_new_window) w->options_.on_new_window(uri ? uri : "", window_features{});
+    ask_new_window(w->options_, action, w->input_serial_);
     return nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <optional>
 
 #include "framework/gtk/connection_warmup.h"
@@ -82,11 +83,14 @@ private:
     static gboolean on_load_failed_tls_cb(WebKitWebView*, gchar* uri, GTlsCertificate*, GTlsCertificateFlags,
                                           gpointer self);
     static GtkWidget* on_create_cb(WebKitWebView*, WebKitNavigationAction*, gpointer self);
+    static gboolean on_user_press_cb(GtkWidget*, GdkEvent* event, gpointer self);
     static void on_load_changed_cb(WebKitWebView*, WebKitLoadEvent, gpointer self);
     static gboolean on_command_cb(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                   gpointer self);
 
     window_options options_;
+    // The user's presses of keys, mouse buttons and touch points on the view so far.
+    std::uint64_t input_serial_ = 0;
     window_host& host_;
     WebKitWebContext* context_;
     GtkWidget* window_ = nullptr;

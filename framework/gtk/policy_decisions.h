@@ -8,12 +8,20 @@
 // cannot judge without the frame goes on until then and is judged before anything of it is shown.
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
+
 #include "framework/window.h"
 
 namespace zuvo::fw::gtk {
 
-// Answers one "decide-policy" emission; the result is the signal's return value.
-gboolean decide_policy(const window_options& options, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+// Answers one "decide-policy" emission; the result is the signal's return value. `input_serial`
+// counts the user's presses the window has taken so far.
+gboolean decide_policy(const window_options& options, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                       std::uint64_t input_serial);
+
+// A page asks for a new window (window.open, a link or form aimed at a new one): the new-window
+// hook decides what becomes of it; no window is ever made.
+void ask_new_window(const window_options& options, WebKitNavigationAction* action, std::uint64_t input_serial);
 
 // The main frame's load of `uri` failed before it was shown. Asks the navigation hook about it,
 // now that the frame is known; true when the hook refused it, so no error page is shown for an

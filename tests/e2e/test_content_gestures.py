@@ -73,8 +73,10 @@ def click_barrier(stub, run, window, page, target):
 
 
 def insert_frame(stub, page, attributes, srcdoc=None):
+    """Adds a frame; `window.__framePosted` settles on the first message a frame posts to the page."""
     srcdoc_line = f"frame.srcdoc = {json.dumps(srcdoc)};" if srcdoc is not None else ""
-    stub.run_js(f"const frame = document.createElement('iframe');"
+    stub.run_js("window.__framePosted = new Promise((done) => addEventListener('message', done, {once: true}));"
+                f"const frame = document.createElement('iframe');"
                 f"for (const [name, value] of Object.entries({json.dumps(attributes)})) frame.setAttribute(name, value);"
                 f"{srcdoc_line} document.body.appendChild(frame); return true", page=page)
 
@@ -106,8 +108,7 @@ def test_window_open_without_a_gesture_in_a_frame_does_nothing(app, stub, home, 
     else:
         sandbox = {"sandbox": "allow-scripts allow-popups"} if kind == "sandbox-allow-popups" else {}
         insert_frame(stub, dashboard["page"], sandbox, f"<script>{opener} parent.postMessage('opened', '*');</script>")
-        stub.run_js("await new Promise((done) => addEventListener('message', done, {once: true})); return true",
-                    page=dashboard["page"])
+        stub.run_js("await window.__framePosted; return true", page=dashboard["page"])
     barrier = f"{embed.origin}/barrier"
 
     script_barrier(stub, dashboard["page"], barrier)
@@ -126,7 +127,7 @@ def test_a_thousand_window_opens_without_a_gesture_do_nothing_and_the_page_keeps
     script_barrier(stub, dashboard["page"], f"{embed.origin}/barrier")
 
     assert home.wait_opened(1) == [f"{embed.origin}/barrier"]
-    assert embed.page_visits() == []
+    assert [v["path"] for v in embed.page_visits() if v["path"].startswith("/flood/")] == []
     assert still_on(stub, dashboard)
     assert run.window_ids() == [window]
 

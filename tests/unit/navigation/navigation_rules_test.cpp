@@ -171,7 +171,10 @@ TEST(decide_framed_navigation, keeps_frames_from_acting_for_the_page) {
         ASSERT_TRUE(parsed.ok()) << row.url;
         const std::string where = row.url + " frame " + std::to_string(static_cast<int>(row.frame)) +
                                   (row.gesture ? " with gesture" : "");
-        EXPECT_EQ(decide_framed_navigation(program.handle(), *parsed, row.frame, row.gesture), row.verdict) << where;
+        launch_limit launches;
+        EXPECT_EQ(decide_framed_navigation(program.handle(), *parsed, row.frame, {launches, {row.gesture, 1}}),
+                  row.verdict)
+            << where;
         EXPECT_EQ(program.opened(), row.outcome == effect::opened ? std::vector<std::string>{parsed->href()}
                                                                 : std::vector<std::string>{})
             << where;
