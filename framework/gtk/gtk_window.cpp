@@ -46,6 +46,7 @@ gtk_window::~gtk_window() {
 result<void> gtk_window::open(const std::string& icon_png, const std::string& warm_origin) {
     content_ = webkit_user_content_manager_new();
     if (!install_command_channel(content_)) return fail("cannot register the command channel");
+    if (!followed_.install(content_)) return fail("cannot register the followed-navigation reports");
     for (const auto& source : top_frame_scripts(options_)) {
         WebKitUserScript* script =
             webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -107,6 +108,7 @@ void gtk_window::connect_signals() {
     g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(on_load_failed_tls_cb), this);
     g_signal_connect(view_, "create", G_CALLBACK(on_create_cb), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed_cb), this);
+    g_signal_connect(view_, "resource-load-started", G_CALLBACK(on_resource_load_started_cb), this);
     // Counted before the view hands the press on to the page, so whatever the page asks for
     // because of it comes with the new count.
     g_signal_connect(view_, "button-press-event", G_CALLBACK(on_user_press_cb), this);
@@ -263,7 +265,7 @@ gboolean gtk_window::on_decide_policy_cb(WebKitWebView*, WebKitPolicyDecision* d
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         if (w->warmup_.refuse_own(uri ? uri : "", decision)) return TRUE;
     }
-    return decide_policy(w->options_, decision, type, w->input_serial_);
+    return decide_policy(w->options_, decision, type, w->input_serial_, w->followed_);
 }
 
 gboolean gtk_window::on_user_press_cb(GtkWidget*, GdkEvent* event, gpointer self) {
@@ -292,12 +294,35 @@ GtkWidget* gtk_window::on_create_cb(WebKitWebView*, WebKitNavigationAction* acti
 
 void gtk_window::on_load_changed_cb(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
     auto* w = static_cast<gtk_window*>(self);
-    if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED) return;
     const char* uri = webkit_web_view_get_uri(view);
+    if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED) return;
     if (event == WEBKIT_LOAD_FINISHED) w->start_up_heap_.page_loaded(uri ? uri : "", w->options_.url);
     if (!w->options_.on_page_load) return;
     w->options_.on_page_load(*w, uri ? uri : "",
                              event == WEBKIT_LOAD_STARTED ? page_load_event::started : page_load_event::finished);
+}
+
+// The main frame's new load, and each of its redirects, is known here before its host has
+// answered: one the window does not keep stops at once, so nothing waits for a slow or silent host.
+void gtk_window::on_resource_load_started_cb(WebKitWebView* view, WebKitWebResource* resource,
+                                             WebKitURIRequest* request, gpointer self) {
+    auto* w = static_cast<gtk_window*>(self);
+    if (resource != webkit_web_view_get_main_resource(view)) return;
+    if (refuse_main_frame_load(w->options_, webkit_uri_request_get_uri(request), w->input_serial_)) {
+        webkit_web_view_stop_loading(view);
+        return;
+    }
+    // The resource lives no longer than the view, whose signals end with this window.
+    g_signal_connect(resource, "sent-request", G_CALLBACK(on_main_resource_redirected_cb), self);
+}
+
+void gtk_window::on_main_resource_redirected_cb(WebKitWebResource*, WebKitURIRequest* request,
+                                                WebKitURIResponse* redirected_response, gpointer self) {
+    auto* w = static_cast<gtk_window*>(self);
+    // Also emitted for the first request, which was judged when the load started.
+    if (!redirected_response || w->destroyed_ || !w->view_) return;
+    if (refuse_main_frame_load(w->options_, webkit_uri_request_get_uri(request), w->input_serial_))
+        webkit_web_view_stop_loading(w->view_);
 }
 
 gboolean gtk_window::on_command_cb(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,

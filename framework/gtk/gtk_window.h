@@ -9,6 +9,7 @@
 
 #include "framework/gtk/connection_warmup.h"
 #include "framework/gtk/deferred_move.h"
+#include "framework/gtk/followed_navigations.h"
 #include "framework/gtk/start_up_heap.h"
 #include "framework/gtk/web_process_recovery.h"
 #include "framework/platform.h"
@@ -85,6 +86,10 @@ private:
     static GtkWidget* on_create_cb(WebKitWebView*, WebKitNavigationAction*, gpointer self);
     static gboolean on_user_press_cb(GtkWidget*, GdkEvent* event, gpointer self);
     static void on_load_changed_cb(WebKitWebView*, WebKitLoadEvent, gpointer self);
+    static void on_resource_load_started_cb(WebKitWebView* view, WebKitWebResource* resource,
+                                            WebKitURIRequest* request, gpointer self);
+    static void on_main_resource_redirected_cb(WebKitWebResource*, WebKitURIRequest* request, WebKitURIResponse*,
+                                               gpointer self);
     static gboolean on_command_cb(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                   gpointer self);
 
@@ -120,6 +125,7 @@ private:
     bool destroyed_ = false;
     web_process_recovery recovery_;
     connection_warmup warmup_;
+    followed_navigations followed_;
     start_up_heap start_up_heap_;
 };
 

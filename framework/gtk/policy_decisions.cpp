@@ -24,9 +24,10 @@ navigation_request request_of(WebKitNavigationAction* action, std::uint64_t inpu
 }
 
 gboolean decide_navigation_action(const window_options& options, WebKitNavigationPolicyDecision* decision,
-                                  std::uint64_t input_serial) {
+                                  std::uint64_t input_serial, followed_navigations& followed) {
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
-    const navigation_request request = request_of(action, input_serial);
+    navigation_request request = request_of(action, input_serial);
+    if (followed.claims_main_frame(request.url, request.user_gesture)) request.frame = navigation_frame::main;
     if (ask(options, request) == navigation_verdict::refuse)
         webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
     else
@@ -52,10 +53,10 @@ void ask_new_window(const window_options& options, WebKitNavigationAction* actio
 }
 
 gboolean decide_policy(const window_options& options, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                       std::uint64_t input_serial) {
+                       std::uint64_t input_serial, followed_navigations& followed) {
     switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
-        return decide_navigation_action(options, WEBKIT_NAVIGATION_POLICY_DECISION(decision), input_serial);
+        return decide_navigation_action(options, WEBKIT_NAVIGATION_POLICY_DECISION(decision), input_serial, followed);
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
         // No second window is ever made; the hook decides what happens instead.
         WebKitNavigationAction* action =
@@ -68,6 +69,12 @@ gboolean decide_policy(const window_options& options, WebKitPolicyDecision* deci
         return decide_response(options, WEBKIT_RESPONSE_POLICY_DECISION(decision));
     }
     return FALSE;
+}
+
+bool refuse_main_frame_load(const window_options& options, const char* uri, std::uint64_t input_serial) {
+    // Before its first load the view shows no address.
+    if (!uri || !*uri) return false;
+    return ask(options, {uri, navigation_frame::main, false, input_serial}) != navigation_verdict::allow;
 }
 
 bool take_over_failed_load(const window_options& options, const char* uri, const GError* error) {
