@@ -278,20 +278,24 @@ def test_a_followed_foreign_address_is_handed_over_before_anything_is_sent(app, 
         assert run.window_ids() == [window]
 
 
-# Where a planner script sends the main frame with no gesture: stopped as its load starts.
+# Where a planner script sends the main frame with no gesture, and what the handler gets: stopped
+# as its load starts, or as the planner redirects it.
 SCRIPT_TARGETS = [
-    pytest.param("{tcp}/never", id="host-that-never-starts-tls"),
-    pytest.param("{tls}/never", id="host-that-never-answers"),
-    pytest.param("{embed}" + SLOW_PATH, id="slow-site"),
+    pytest.param("{tcp}/never", "{tcp}/never", id="host-that-never-starts-tls"),
+    pytest.param("{tls}/never", "{tls}/never", id="host-that-never-answers"),
+    pytest.param("{embed}" + SLOW_PATH, "{embed}" + SLOW_PATH, id="slow-site"),
+    pytest.param("{origin}/redirect?to={tls}/never", "{tls}/never", id="planner-redirect-to-a-silent-host"),
 ]
 
 
-@pytest.mark.parametrize("template", SCRIPT_TARGETS)
-def test_a_script_navigation_to_a_silent_host_is_handed_over_at_once(app, stub, home, settings, embed, template):
+@pytest.mark.parametrize("template, handed_over", SCRIPT_TARGETS)
+def test_a_script_navigation_to_a_silent_host_is_handed_over_at_once(app, stub, home, settings, embed, template,
+                                                                     handed_over):
     with SilentHost(settings.cert, settings.cert_key, tls=False) as tcp, \
             SilentHost(settings.cert, settings.cert_key, tls=True) as tls:
         run, window, dashboard = start_on_dashboard(app, stub)
-        target = template.format(embed=embed.origin, tcp=tcp.origin, tls=tls.origin)
+        fill = {"embed": embed.origin, "tcp": tcp.origin, "tls": tls.origin, "origin": settings.origin}
+        target = template.format(**fill)
         stub.run_js("window.__ticks = 0; setInterval(() => { window.__ticks += 1; }, 50); return true",
                     page=dashboard["page"])
 
@@ -300,10 +304,34 @@ def test_a_script_navigation_to_a_silent_host_is_handed_over_at_once(app, stub, 
         ran = stub.requests_to("/__result")[-1]["time"]
 
         opened, seconds = wait_opened_since(home, ran, timeout=5)
-        assert opened == [target]
+        assert opened == [handed_over.format(**fill)]
         assert seconds < HAND_OVER_BOUND_S, f"the handler was asked {seconds:.3f} s after the script ran"
         ticks = stub.run_js("window.__ticks", page=dashboard["page"])
         wait_until(lambda: stub.run_js("window.__ticks", page=dashboard["page"]) >= ticks + 5, 5,
                    "the page's timer to keep running")
         assert still_on(stub, dashboard)
         assert run.window_ids() == [window]
+
+
+# A user's click on a target=_top link inside a third-party frame: no stage can tell it from the
+# page's own navigation, so it is judged as the main frame's load starts. Only the planner can
+# stop it: a frame sandboxed without allow-top-navigation cannot navigate the top at all.
+@pytest.mark.parametrize("sandbox", [None, "allow-scripts allow-same-origin"], ids=["unsandboxed", "sandboxed"])
+def test_a_clicked_top_link_in_a_frame_is_judged_as_the_page_s_navigation(app, stub, home, embed, sandbox):
+    run, window, dashboard = start_on_dashboard(app, stub)
+    target = f"{embed.origin}/from-frame"
+    attributes = {"src": f"{embed.origin}{LINK_PATH}?" + urllib.parse.urlencode({"href": target, "target": "_top"})}
+    if sandbox:
+        attributes["sandbox"] = sandbox
+    place_block(stub, "iframe", attributes, page=dashboard["page"])
+    wait_until(lambda: LINK_PATH in embed.shown(), 20, "the frame's link page")
+
+    click_block(run, window)
+    if sandbox:
+        stub.run_js("document.querySelectorAll('iframe').forEach((f) => f.remove()); return true",
+                    page=dashboard["page"])
+        click_barrier(stub, run, window, dashboard["page"], f"{embed.origin}/barrier")
+
+    assert home.wait_opened(1) == [f"{embed.origin}/barrier" if sandbox else target]
+    assert still_on(stub, dashboard)
+    assert run.window_ids() == [window]

@@ -27,6 +27,8 @@ RESULT_PATH = "/__result"
 MANIFEST_PATH = "/manifest.webmanifest"
 DESKTOP_LOGIN_PATH = "/desktop/login"
 COMPLETION_PATH = "/desktop/complete"
+# Answers with a redirect to the address in its "to" parameter.
+REDIRECT_PATH = "/redirect"
 
 
 class JsError(RuntimeError):
@@ -245,6 +247,11 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             self._send(200, planner_pages.desktop_login_page(params.get("state", "")), "text/html; charset=utf-8")
         elif path == "/favicon.ico":
             self._send(404)
+        elif path == REDIRECT_PATH:
+            self.send_response(302)
+            self.send_header("Location", params.get("to", "/"))
+            self.send_header("Content-Length", "0")
+            self.end_headers()
         else:
             page = planner_pages.planner_page(path, query, uuid.uuid4().hex, path == COMPLETION_PATH,
                                                stub.takes_snippets)
