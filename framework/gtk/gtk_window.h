@@ -8,8 +8,11 @@
 #include <optional>
 
 #include "framework/gtk/connection_warmup.h"
+#include "framework/gtk/content_dialogs.h"
 #include "framework/gtk/deferred_move.h"
+#include "framework/gtk/downloads.h"
 #include "framework/gtk/followed_navigations.h"
+#include "framework/gtk/in_window_notice.h"
 #include "framework/gtk/start_up_heap.h"
 #include "framework/gtk/web_process_recovery.h"
 #include "framework/platform.h"
@@ -62,6 +65,7 @@ public:
 
 private:
     void connect_signals();
+    bool serves(const char* url) const;
     result<void> alive() const;
     // Waiting for the window manager to answer the program's own geometry and state requests.
     void await_answer();
@@ -127,6 +131,9 @@ private:
     connection_warmup warmup_;
     followed_navigations followed_;
     start_up_heap start_up_heap_;
+    in_window_notice notice_;
+    content_dialogs dialogs_;
+    downloads downloads_;
 };
 
 }  // namespace zuvo::fw::gtk

@@ -10,10 +10,11 @@ import socket
 import threading
 import time
 import urllib.parse
+from pathlib import Path
 
 import pytest
 
-from harness import x_windows
+from harness import accessibility, x_windows
 from harness.screen_image import colour_box, pixel_colour
 from harness.waiting import wait_until
 
@@ -167,17 +168,42 @@ def test_try_again_probes_at_once(app, stub, tmp_path):
     assert len(stub.requests_to(MANIFEST_PATH)) == 2
 
 
-def test_a_web_view_that_cannot_be_created_ends_the_start(app, display, tmp_path):
-    # The web view keeps its profile under the local data folder; under a regular file it
-    # cannot be created.
+def data_home_below_a_file(tmp_path):
     blocker = tmp_path / "not-a-folder"
     blocker.write_text("")
-    run = app.start(env_extra={"XDG_DATA_HOME": str(blocker / "data")})
+    return blocker / "data"
 
-    assert run.wait() == SIGABRT_EXIT
+
+# Folders the web view's profile cannot be made in, for any user (the tests run as root too).
+UNCREATABLE_DATA_HOMES = [
+    pytest.param(data_home_below_a_file, id="below-a-regular-file"),
+    pytest.param(lambda _: Path("/proc/zuvo-e2e-data"), id="in-a-folder-nothing-is-made-in"),
+]
+
+
+@pytest.mark.parametrize("make_data_home", UNCREATABLE_DATA_HOMES)
+def test_a_data_folder_that_cannot_be_created_is_named_in_a_dialog_and_then_the_start_ends(
+        app, display, tmp_path, make_data_home):
+    # The web view keeps its profile under the local data folder; it cannot be created here.
+    data_home = make_data_home(tmp_path)
+    readable = accessibility.bridge_env(app)
+    run = app.start(env_extra={"XDG_DATA_HOME": str(data_home)} | readable)
+
+    dialog = run.wait_window()
     lines = run.stderr_text().splitlines()
-    assert lines and lines[-1].startswith("Failed to setup app: ")
-    assert str(blocker) in lines[-1]
+    assert lines and lines[-1].startswith("Failed to setup app: cannot create the data folder ")
+    assert str(data_home) in lines[-1]
+    assert run.title(dialog) == "ZUVO"
+    assert wait_until(lambda: accessibility.showing_texts(app, run.pid, readable), 20, "the dialog's texts") == [
+        lines[-1], "Close"]
+    run.screenshot(tmp_path / "fatal-dialog.png")
+    # The dialog waits for the user, also through a later start's hand-over; its close ends the
+    # start the fatal way.
+    second = app.start("zuvo-desktop://open?path=/trips")
+    assert second.wait() == 0, second.stderr_text()
+    assert run.running() and run.window_ids() == [dialog]
+    run.key(dialog, "Escape")
+    assert run.wait() == SIGABRT_EXIT
     assert x_windows.visible_windows_named(display, "^ZUVO$") == []
 
 
