@@ -9,6 +9,8 @@ host that is slow or silent.
 """
 
 import json
+import os
+import subprocess
 import time
 import urllib.parse
 
@@ -44,6 +46,19 @@ def still_on(stub, report):
 def click_block(run, window):
     x_windows.activate(run.display, window)
     xdotool(run, "mousemove", "--window", str(window), str(BLOCK_POINT[0]), str(BLOCK_POINT[1]), "click", "1")
+
+
+def timed_click_on_block(run, window, home, timeout=5):
+    """Clicks the placed block; (addresses at the handler, seconds from starting the click to the
+    first of them). The time includes starting xdotool, so it bounds the program's own from above."""
+    x_windows.activate(run.display, window)
+    xdotool(run, "mousemove", "--window", str(window), str(BLOCK_POINT[0]), str(BLOCK_POINT[1]))
+    started = time.monotonic()
+    click = subprocess.Popen(["xdotool", "click", "1"], env={**os.environ, "DISPLAY": run.display})
+    try:
+        return wait_opened_since(home, started, timeout=timeout)
+    finally:
+        click.wait(timeout=10)
 
 
 def wait_opened_since(home, since_s, count=1, timeout=10):
@@ -262,10 +277,7 @@ def test_a_followed_foreign_address_is_handed_over_before_anything_is_sent(app, 
         stub.run_js("window.__ticks = 0; setInterval(() => { window.__ticks += 1; }, 50); return true",
                     page=dashboard["page"])
 
-        click_block(run, window)
-        clicked = time.monotonic()
-
-        opened, seconds = wait_opened_since(home, clicked, timeout=5)
+        opened, seconds = timed_click_on_block(run, window, home)
         assert opened == [handed_over.format(**fill)]
         assert seconds < HAND_OVER_BOUND_S, f"the handler was asked {seconds:.3f} s after the click"
         # Nothing of it reached the site from the view: no request, no body, no cookie taken.
