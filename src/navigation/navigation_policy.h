@@ -11,7 +11,9 @@ namespace zuvo::navigation {
 
 enum class navigation_answer { allow, refuse };
 
-// What asked, and the window's allowance of launches outside the program that it counts against.
+// What asked, and the window's allowance of launches outside the program: every launch the hooks
+// make counts against it and is dropped when it is used up (`open_externally` itself is not
+// limited).
 struct launch_request {
     launch_limit& launches;
     launch_cause cause;
@@ -28,9 +30,9 @@ navigation_answer decide_navigation(const fw::app_handle& app, const url::url& t
 // `decide_navigation`'s. A frame is not the page: it loads web addresses and what the window keeps,
 // and nothing else; it opens nothing outside, starts no hand-off and never moves the top window.
 // While the engine has not told which frame navigates, a user gesture may open a mail or phone
-// address (as a browser does for a clicked mail link, in the page or a frame) and the sign-in hand-off's
-// own step to the desktop login path is taken at once; everything else that the main frame would
-// not keep waits for the frame to be known.
+// address (as a browser does for a clicked mail link, in the page or a frame) and the sign-in
+// hand-off's own step to the desktop login path is taken at once; everything else that the main
+// frame would not keep waits for the frame to be known.
 fw::navigation_verdict decide_framed_navigation(const fw::app_handle& app, const url::url& target,
                                                 fw::navigation_frame frame, const launch_request& request);
 // Asked when a page requests a new window. No window is ever created; this does something else
@@ -43,9 +45,6 @@ bool is_planner_host(const url::url& target);
 // Exactly Apple's or Google's account sign-in host.
 bool is_identity_provider_host(const url::url& target);
 
-// Every launch the hooks make counts against `launch_request::launches` and is dropped when it
-// is used up; `open_externally` itself is not limited.
-//
 // Hands the URL text to the system's default handler; failures are dropped. Only web, mail and
 // phone addresses are handed over, and never a local file or program (a drive-letter path, or
 // text naming an existing file-system entry): a page must not be able to start something on the
