@@ -11,12 +11,11 @@ test can tell what reached the site from the view.
 """
 
 import html
-import http.server
 import threading
 import time
 import urllib.parse
 
-from tls_service import TlsService
+from tls_service import QuietHandler, QuietHttpsServer, TlsService
 
 SHOWN_PATH = "/__shown"
 MAILTO_LINK_PATH = "/mailto-link"
@@ -71,23 +70,10 @@ class EmbedHost(TlsService):
                                 "cookie": headers.get("Cookie"), "referer": headers.get("Referer")})
 
     def _make_server(self, context):
-        server = _Server((self.host, self.port), _Handler)
-        server.socket = context.wrap_socket(server.socket, server_side=True)
-        server.host = self
-        return server
+        return QuietHttpsServer((self.host, self.port), _Handler, context, self)
 
 
-class _Server(http.server.ThreadingHTTPServer):
-    daemon_threads = True
-
-    def handle_error(self, request, client_address):
-        """Clients that drop a connection early are normal here."""
-
-
-class _Handler(http.server.BaseHTTPRequestHandler):
-    def log_message(self, format, *args):
-        """`EmbedHost.requests` is the log."""
-
+class _Handler(QuietHandler):
     def do_GET(self):
         self._answer(b"")
 
@@ -118,10 +104,5 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         self._send(200, (PAGE % {"body": content, "shown": shown}).encode(), "text/html; charset=utf-8")
 
     def _send(self, status, data, content_type):
-        self.send_response(status)
-        self.send_header("Cache-Control", "no-store")
-        self.send_header("Set-Cookie", SITE_COOKIE + "; Path=/; Secure; SameSite=None")
-        self.send_header("Content-Type", content_type)
-        self.send_header("Content-Length", str(len(data)))
-        self.end_headers()
-        self.wfile.write(data)
+        # Every answer sets a cookie, so a test sees whether the view kept one.
+        self.send_body(status, data, content_type, {"Set-Cookie": SITE_COOKIE + "; Path=/; Secure; SameSite=None"})
