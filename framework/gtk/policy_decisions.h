@@ -15,6 +15,9 @@ namespace zuvo::fw::gtk {
 // Answers one "decide-policy" emission; the result is the signal's return value.
 gboolean decide_policy(const window_options& options, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
 
+// A load failure that only says another navigation replaced the load, or a policy answer stopped it.
+bool load_superseded(const GError* error);
+
 // The main frame's load of `uri` failed before it was shown. Asks the navigation hook about it,
 // now that the frame is known; true when the hook refused it, so no error page is shown for an
 // address the window would never have kept.
