@@ -7,7 +7,11 @@ import socket
 import threading
 import time
 
-from harness.single_copy import SCHEME, channel_path, client_windows, second_start, start_running_copy
+import subprocess
+
+import pytest
+
+from harness.single_copy import SCHEME, channel_path, client_windows, second_start, sender, start_running_copy
 from harness.waiting import wait_until
 
 BURST = 20
@@ -149,6 +153,36 @@ def test_a_second_start_with_ten_thousand_links_shows_the_last_and_the_window_go
     assert code == 0, second.stderr_text()
     stub.wait_for_report(f"/many/{MANY_LINKS - 1}", since=since)
     # The window still answers its user and the next start.
+    since = len(stub.reports)
+    assert second_start(app, f"{SCHEME}://open?path=/plan")[0] == 0
+    stub.wait_for_report("/plan", since=since)
+    first.close(window)
+    assert first.wait(30) == 0
+
+
+def _links_payload(count):
+    return ("cwd\0/p\0" + "\0".join(f"{SCHEME}://open?path=/many/{n}" for n in range(count))).encode()
+
+
+# (payload, whether the running copy answers it, the page the window shows after it or None)
+LARGE_HAND_OVERS = [
+    # No more than its last links are handled: the answer comes well within the sender's wait.
+    pytest.param(_links_payload(MANY_LINKS), True, f"/many/{MANY_LINKS - 1}", id="ten-thousand-links"),
+    # More than any start sends: refused whole, unread.
+    pytest.param(_links_payload(200_000), False, None, id="seven-mebibytes"),
+]
+
+
+@pytest.mark.parametrize("payload, answered, shown", LARGE_HAND_OVERS)
+def test_a_large_hand_over_leaves_the_window_serving_the_next_start(app, stub, settings, home, payload, answered,
+                                                                    shown):
+    first, window = start_running_copy(app, stub)
+    since = len(stub.reports)
+    sent = subprocess.run([str(sender(settings)), str(channel_path(home)), "1543", "-"], input=payload,
+                          capture_output=True, timeout=30)
+    assert (sent.returncode == 0) == answered, sent.stderr
+    if shown:
+        stub.wait_for_report(shown, since=since)
     since = len(stub.reports)
     assert second_start(app, f"{SCHEME}://open?path=/plan")[0] == 0
     stub.wait_for_report("/plan", since=since)
