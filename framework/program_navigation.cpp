@@ -10,6 +10,7 @@ std::optional<std::string> program_navigation::ask(const std::string& url) {
         return std::nullopt;
     }
     on_its_way_ = url;
+    dropped_once_ = false;
     return url;
 }
 
@@ -21,12 +22,18 @@ std::optional<std::string> program_navigation::settled() {
     }
     first_committed_ = true;
     on_its_way_ = std::exchange(held_, std::nullopt);
+    dropped_once_ = false;
     return on_its_way_;
 }
 
-bool program_navigation::drops(const std::string& url, bool user_gesture, bool redirect) const {
-    if (!on_its_way_ || user_gesture || redirect) return false;
-    return url != *on_its_way_;
+bool program_navigation::drops(const std::string& url, bool user_gesture, bool redirect) {
+    if (!on_its_way_ || user_gesture || redirect || url == *on_its_way_) return false;
+    if (dropped_once_) {
+        on_its_way_.reset();
+        return false;
+    }
+    dropped_once_ = true;
+    return true;
 }
 
 }  // namespace zuvo::fw

@@ -303,7 +303,15 @@ GtkWidget* gtk_window::on_create_cb(WebKitWebView*, WebKitNavigationAction* acti
 
 void gtk_window::on_load_changed_cb(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
     auto* w = static_cast<gtk_window*>(self);
-    if (event == WEBKIT_LOAD_COMMITTED) w->navigation_settled();
+    // The start-up page under way in the page process is the moment a held navigation may
+    // replace it; the start-up page's own commit is no arrival of the program's navigation.
+    if (event == WEBKIT_LOAD_STARTED && !w->first_load_started_) {
+        w->first_load_started_ = true;
+        w->navigation_settled();
+    } else if (event == WEBKIT_LOAD_COMMITTED) {
+        const char* shown = webkit_web_view_get_uri(view);
+        if (!shown || w->options_.url != shown) w->navigation_settled();
+    }
     if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED) return;
     const char* uri = webkit_web_view_get_uri(view);
     if (event == WEBKIT_LOAD_FINISHED) w->start_up_heap_.page_loaded(uri ? uri : "", w->options_.url);

@@ -70,7 +70,8 @@ private:
     void end_waiting();
     static gboolean on_answer_timeout_cb(gpointer self);
     static gboolean forget_asked_url_cb(gpointer self);
-    // A page committed or the main frame's load failed: begins a navigation held for the first page.
+    // The first page began, a page committed or the main frame's load failed: begins a navigation
+    // held for the first page.
     void navigation_settled();
     static gboolean resume_program_navigation_cb(gpointer self);
 
@@ -120,6 +121,7 @@ private:
     std::string asked_url_;
     guint asked_url_reset_ = 0;
     program_navigation program_navigation_;
+    bool first_load_started_ = false;
     guint resume_source_ = 0;
     guint configure_pause_ = 0;
     bool destroyed_ = false;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -123,9 +124,10 @@ struct hand_over_listener::shared_state {
     std::mutex connections_lock;
     std::list<connection> connections;
     std::condition_variable connection_ended;
-    // Deliveries go one at a time, and none after the listener stops.
+    // Deliveries go one at a time, and none after the listener stops. Stopping takes no lock: it
+    // runs on the UI thread, which a delivery in progress may be waiting for.
     std::mutex delivery_lock;
-    bool stopped = false;
+    std::atomic<bool> stopped = false;
 
     ~shared_state() {
         for (int fd : {socket_fd, wake_read, wake_write})
@@ -245,10 +247,7 @@ hand_over_listener::~hand_over_listener() { stop(); }
 void hand_over_listener::stop() {
     if (stopped_) return;
     stopped_ = true;
-    {
-        std::lock_guard lock(state_->delivery_lock);
-        state_->stopped = true;
-    }
+    state_->stopped = true;
     ::unlink(state_->path.c_str());
     [[maybe_unused]] const ssize_t woken = ::write(state_->wake_write, "x", 1);
 }

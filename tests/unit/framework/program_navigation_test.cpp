@@ -10,7 +10,7 @@ namespace {
 
 using zuvo::fw::program_navigation;
 
-// One step of a view's life: the program asks for a page, a page settles, or the engine asks
+// One step of a view's life: the program asks for a page, a load settles, or the engine asks
 // about a navigation; `expect` is what the step hands back (an address to load, or "drop" /
 // "allow" for a question).
 struct step {
@@ -38,11 +38,11 @@ struct story {
 
 TEST(program_navigation, holds_the_last_link_until_the_first_page_and_keeps_it_from_the_page_being_left) {
     const std::vector<story> stories = {
-        {"two links during set-up: the last one loads once the start-up page has committed",
+        {"two links during set-up: the last one loads once the start-up page has begun",
          {{step::ask, "https://p/a", std::nullopt},
           {step::ask, "https://p/b", std::nullopt},
           {step::settle, "", "https://p/b"},
-          // the start-up page's own replace with the planner, a moment later
+          // the start-up page's own replace with the planner, had it committed after all
           {step::question, "https://p/dashboard", "drop"},
           {step::question, "https://p/b", "allow"},
           {step::settle, "", std::nullopt},
@@ -59,6 +59,12 @@ TEST(program_navigation, holds_the_last_link_until_the_first_page_and_keeps_it_f
           {step::redirect, "https://p/login", "allow"},
           {step::settle, "", std::nullopt},
           {step::question, "https://p/other", "allow"}}},
+        {"a page that goes on navigating by itself is left to it after one drop",
+         {{step::settle, "", std::nullopt},
+          {step::ask, "https://p/c", "https://p/c"},
+          {step::question, "https://p/x", "drop"},
+          {step::question, "https://p/y", "allow"},
+          {step::question, "https://p/z", "allow"}}},
         {"a first page that fails still lets the held link go",
          {{step::ask, "https://p/a", std::nullopt}, {step::settle, "", "https://p/a"}, {step::settle, "", std::nullopt}}},
     };
