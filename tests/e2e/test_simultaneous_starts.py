@@ -32,9 +32,10 @@ def _pair(settings, display, stub, root, n):
         # The running copy's own link comes first, the handed-over one last.
         handed_over = f"/pair/{n}/{'ab'[runs.index(second)]}"
         try:
-            report = stub.wait_for_report(handed_over, since=since, timeout=PAGE_TIMEOUT_S)
-            # Nothing that began before the link (the start-up page's own move on) replaces it.
-            shown = stub.run_js("location.pathname", page=report["page"])
+            stub.wait_for_report(handed_over, since=since, timeout=PAGE_TIMEOUT_S)
+            # Nothing that began before the link (the start-up page's own move on) replaces it: the
+            # page that answers last is still the link's.
+            shown = stub.run_js("location.pathname")
             outcome = None if shown == handed_over else f"pair {n}: left {handed_over} for {shown}"
         except TimeoutError:
             outcome = f"pair {n}: never showed {handed_over}; pages: {[r['path'] for r in stub.reports[since:]]}"
