@@ -4,13 +4,6 @@
 # link to the executable, which finds the module beside its real path.
 include(GNUInstallDirs)
 
-file(READ ${CMAKE_SOURCE_DIR}/src/config/identity.h zuvo_identity)
-foreach(field identifier version_text package_name publisher)
-  string(REGEX MATCH "${field} = \"([^\"]*)\"" _ "${zuvo_identity}")
-  string(TOUPPER ${field} upper)
-  set(ZUVO_${upper} "${CMAKE_MATCH_1}")
-endforeach()
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/config/identity.h)
 
 # The release date in the AppStream metadata: that of the commit built, so a rebuild of the same
 # tree gives the same package.

@@ -33,21 +33,9 @@ add_library(zuvo_program_windows STATIC
   src/config/data_folders.cpp src/update/installer_command.cpp src/startup/run.cpp)
 target_link_libraries(zuvo_program_windows PUBLIC zuvo_framework_win32)
 
-# The resources take the identity from the one place it is written.
-file(READ src/config/identity.h zuvo_identity)
-foreach(field product_name version_text publisher)
-  string(REGEX MATCH "${field} = \"([^\"]*)\"" _ "${zuvo_identity}")
-  string(TOUPPER ${field} upper)
-  set(ZUVO_${upper} "${CMAKE_MATCH_1}")
-endforeach()
-string(REGEX MATCH "^([0-9]+)\\.([0-9]+)\\.([0-9]+)" _ "${ZUVO_VERSION_TEXT}")
-set(ZUVO_VERSION_MAJOR ${CMAKE_MATCH_1})
-set(ZUVO_VERSION_MINOR ${CMAKE_MATCH_2})
-set(ZUVO_VERSION_PATCH ${CMAKE_MATCH_3})
-include(cmake/identity.cmake)
+# The resources take the identity from the one place it is written (cmake/identity.cmake).
 set(ZUVO_MANIFEST_FILE ${CMAKE_SOURCE_DIR}/packaging/windows/zuvo-desktop.manifest)
 configure_file(packaging/windows/zuvo-desktop.rc.in ${CMAKE_BINARY_DIR}/generated/zuvo-desktop.rc @ONLY)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS src/config/identity.h)
 
 # The GUI entry is found by name among the program's own exports.
 add_executable(zuvo-desktop WIN32 src/main_windows.cpp src/startup/gui_entry_windows.cpp
@@ -55,6 +43,8 @@ add_executable(zuvo-desktop WIN32 src/main_windows.cpp src/startup/gui_entry_win
 target_link_libraries(zuvo-desktop PRIVATE zuvo_program_windows)
 target_link_options(zuvo-desktop PRIVATE -municode)
 set_target_properties(zuvo-desktop PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+include(cmake/windows-installer.cmake)
 
 if(ZUVO_BUILD_TESTS)
   enable_testing()

@@ -12,10 +12,14 @@ packages=(
   # end-to-end tests and demo
   xvfb openbox xdotool x11-utils imagemagick dbus dbus-x11 xdg-utils desktop-file-utils appstream
   fonts-dejavu-core ca-certificates python3 python3-pytest python3-gi gir1.2-gtk-3.0 minisign openssl zip
+  # reading a dialog's texts as a screen reader does (the accessibility bus, its client, gdbus)
+  at-spi2-core gir1.2-atspi-2.0 libglib2.0-bin
   # more desktops for the end-to-end tests: X11 window managers and a headless Wayland compositor
   mutter metacity weston
   # the Windows build (mingw-w64) and its tests (Wine, 64-bit)
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev wine wine64 util-linux
+  # the Windows installer (NSIS)
+  nsis
 )
 
 missing=()

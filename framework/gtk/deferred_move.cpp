@@ -10,8 +10,7 @@ void deferred_move::hold(GtkWidget* window, int x, int y) {
 }
 
 void deferred_move::send() {
-    if (idle_) g_source_remove(idle_);
-    idle_ = 0;
+    g_clear_handle_id(&idle_, g_source_remove);
     if (!position_ || !window_) return;
     const GdkPoint position = *position_;
     position_.reset();
@@ -19,8 +18,7 @@ void deferred_move::send() {
 }
 
 void deferred_move::cancel() {
-    if (idle_) g_source_remove(idle_);
-    idle_ = 0;
+    g_clear_handle_id(&idle_, g_source_remove);
     position_.reset();
     window_ = nullptr;
 }

@@ -69,8 +69,7 @@ gboolean on_compositor_gone_cb(gint, GIOCondition, gpointer) {
     connection_watch = 0;
     connection_lost = true;
     if (!end_handler) return G_SOURCE_REMOVE;  // the run is over; the toolkit's end is the end
-    if (pending_end) g_source_remove(pending_end);
-    pending_end = 0;
+    g_clear_handle_id(&pending_end, g_source_remove);
     std::thread([] {
         std::this_thread::sleep_for(compositor_gone_end_bound);
         _exit(1);
@@ -157,10 +156,8 @@ void watch_session_end(std::function<void()> handler) {
 
 void stop_watching_session_end() {
     // With the last SIGTERM source gone GLib puts back the default disposition.
-    for (guint* source : {&signal_watch, &pending_end}) {
-        if (*source) g_source_remove(*source);
-        *source = 0;
-    }
+    g_clear_handle_id(&signal_watch, g_source_remove);
+    g_clear_handle_id(&pending_end, g_source_remove);
     end_handler = nullptr;
 }
 

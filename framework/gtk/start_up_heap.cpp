@@ -7,7 +7,7 @@
 namespace zuvo::fw::gtk {
 
 start_up_heap::~start_up_heap() {
-    if (source_) g_source_remove(source_);
+    g_clear_handle_id(&source_, g_source_remove);
 }
 
 void start_up_heap::page_loaded(const std::string& url, const std::string& start_page) {

@@ -6,11 +6,9 @@ namespace zuvo::fw::gtk {
 constexpr const char* offline_notice_fragment = "#offline";
 
 web_process_recovery::~web_process_recovery() {
-    if (reload_source_) g_source_remove(reload_source_);
-    if (view_) {
-        g_signal_handlers_disconnect_by_data(view_, this);
-        g_object_unref(view_);
-    }
+    g_clear_handle_id(&reload_source_, g_source_remove);
+    if (view_) g_signal_handlers_disconnect_by_data(view_, this);
+    g_clear_object(&view_);
 }
 
 void web_process_recovery::watch(WebKitWebView* view, std::string start_page) {
@@ -23,8 +21,7 @@ void web_process_recovery::watch(WebKitWebView* view, std::string start_page) {
 void web_process_recovery::on_view_destroy_cb(GtkWidget*, gpointer self) {
     auto* r = static_cast<web_process_recovery*>(self);
     r->view_destroyed_ = true;
-    if (r->reload_source_) g_source_remove(r->reload_source_);
-    r->reload_source_ = 0;
+    g_clear_handle_id(&r->reload_source_, g_source_remove);
 }
 
 void web_process_recovery::on_terminated_cb(WebKitWebView* view, WebKitWebProcessTerminationReason reason,

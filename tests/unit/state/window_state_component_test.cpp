@@ -128,7 +128,7 @@ TEST(window_state, places_the_window_only_when_a_corner_is_on_a_monitor) {
 TEST(window_state, applies_everything_but_the_position_of_a_window_off_every_monitor) {
     state_root root;
     // Maximised, so the position tested is prev_x/prev_y, which lie on no monitor.
-    const window_record saved{1000, 700, 0, 0, 5000, 5000, true, true, false, true};
+    const window_record saved{.width = 1000, .height = 700, .x = 0, .y = 0, .prev_x = 5000, .prev_y = 5000, .maximized = true, .decorated = false, .fullscreen = true};
     root.write_state(state_text("main", saved));
     state_run run(root);
     headless_window* w = run.open();
@@ -146,7 +146,7 @@ TEST(window_state, applies_everything_but_the_position_of_a_window_off_every_mon
 
 TEST(window_state, a_hidden_window_stays_hidden_and_unfocused) {
     state_root root;
-    root.write_state(state_text("main", {640, 480, 50, 60, 0, 0, false, false, true, false}));
+    root.write_state(state_text("main", {.width = 640, .height = 480, .x = 50, .y = 60, .visible = false}));
     state_run run(root);
     headless_window* w = run.open();
     ASSERT_NE(w, nullptr);
@@ -168,7 +168,7 @@ TEST(window_state, maximised_window_comes_back_where_it_was_before_maximising) {
     }
     auto first = written_state(root);
     ASSERT_TRUE(first.is_object());
-    EXPECT_EQ(first["main"], record_json({800, 600, 0, 0, 250, 150, true, true, true, false}));
+    EXPECT_EQ(first["main"], record_json({.width = 800, .height = 600, .x = 0, .y = 0, .prev_x = 250, .prev_y = 150, .maximized = true}));
 
     {
         state_run run(root);
@@ -186,7 +186,7 @@ TEST(window_state, maximised_window_comes_back_where_it_was_before_maximising) {
     }
     auto second = written_state(root);
     ASSERT_TRUE(second.is_object());
-    EXPECT_EQ(second["main"], record_json({800, 600, 250, 150, 0, 0, false, true, true, false}));
+    EXPECT_EQ(second["main"], record_json({.width = 800, .height = 600, .x = 250, .y = 150}));
 }
 
 TEST(window_state, closing_while_minimised_keeps_the_normal_geometry) {
@@ -205,7 +205,7 @@ TEST(window_state, closing_while_minimised_keeps_the_normal_geometry) {
     }
     auto state = written_state(root);
     ASSERT_TRUE(state.is_object());
-    EXPECT_EQ(state["main"], record_json({1024, 700, 300, 200, 100, 100, false, true, true, false}));
+    EXPECT_EQ(state["main"], record_json({.width = 1024, .height = 700, .x = 300, .y = 200, .prev_x = 100, .prev_y = 100}));
 }
 
 TEST(window_state, tracks_moves_and_resizes_by_the_windows_state) {
@@ -218,24 +218,24 @@ TEST(window_state, tracks_moves_and_resizes_by_the_windows_state) {
     w->maximized = true;
     user_moves(*w, {10, 20});
     user_resizes(*w, {1920, 1080});
-    EXPECT_EQ(run.record(), (window_record{800, 600, 10, 20, 100, 100, false, true, true, false}));
+    EXPECT_EQ(run.record(), (window_record{.width = 800, .height = 600, .x = 10, .y = 20, .prev_x = 100, .prev_y = 100}));
 
     // A window that cannot tell whether it is maximised counts as not maximised.
     w->fail_operation("is_maximized");
     user_resizes(*w, {1000, 500});
-    EXPECT_EQ(run.record(), (window_record{1000, 500, 10, 20, 100, 100, false, true, true, false}));
+    EXPECT_EQ(run.record(), (window_record{.width = 1000, .height = 500, .x = 10, .y = 20, .prev_x = 100, .prev_y = 100}));
 
     // Nothing of a minimised window is recorded...
     w->minimized = true;
     user_moves(*w, {-32000, -32000});
     user_resizes(*w, {160, 28});
-    EXPECT_EQ(run.record(), (window_record{1000, 500, 10, 20, 100, 100, false, true, true, false}));
+    EXPECT_EQ(run.record(), (window_record{.width = 1000, .height = 500, .x = 10, .y = 20, .prev_x = 100, .prev_y = 100}));
 
     // ...unless it cannot tell that it is minimised.
     w->fail_operation("is_minimized");
     user_moves(*w, {30, 40});
     user_resizes(*w, {900, 400});
-    EXPECT_EQ(run.record(), (window_record{900, 400, 30, 40, 10, 20, false, true, true, false}));
+    EXPECT_EQ(run.record(), (window_record{.width = 900, .height = 400, .x = 30, .y = 40, .prev_x = 10, .prev_y = 20}));
 }
 
 TEST(window_state, an_empty_record_counts_as_no_record) {
@@ -245,11 +245,11 @@ TEST(window_state, an_empty_record_counts_as_no_record) {
     headless_window* w = run.open();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->calls, (std::vector<std::string>{"show", "set_focus"}));
-    EXPECT_EQ(run.record(), (window_record{800, 600, 100, 100, 0, 0, false, true, true, false}));
+    EXPECT_EQ(run.record(), (window_record{.width = 800, .height = 600, .x = 100, .y = 100}));
 }
 
 TEST(window_state, a_restore_stops_at_the_first_failing_operation) {
-    const window_record saved{640, 480, 0, 0, 50, 60, true, true, true, false};
+    const window_record saved{.width = 640, .height = 480, .x = 0, .y = 0, .prev_x = 50, .prev_y = 60, .maximized = true};
     const std::vector<std::string> all_calls = {"set_decorations(true)", "set_outer_position", "set_inner_size",
                                                 "maximize", "set_fullscreen(false)", "show", "set_focus"};
     struct row {
@@ -274,7 +274,7 @@ TEST(window_state, a_restore_stops_at_the_first_failing_operation) {
 }
 
 TEST(window_state, a_window_with_no_record_is_recorded_then_shown) {
-    const window_record as_created{800, 600, 100, 100, 0, 0, false, true, true, false};
+    const window_record as_created{.width = 800, .height = 600, .x = 100, .y = 100};
     struct row {
         std::string failing;
         std::vector<std::string> calls;
@@ -303,9 +303,9 @@ TEST(window_state, a_window_with_no_record_is_recorded_then_shown) {
 
 TEST(window_state, records_of_other_labels_are_written_back_unchanged) {
     state_root root;
-    const window_record other{1234, 567, -3000, 40, -2999, 41, true, false, false, true};
+    const window_record other{.width = 1234, .height = 567, .x = -3000, .y = 40, .prev_x = -2999, .prev_y = 41, .maximized = true, .visible = false, .decorated = false, .fullscreen = true};
     const std::string odd_label = "caf\xC3\xA9 \"settings\"\n";
-    nlohmann::json saved = {{"main", record_json({640, 480, 50, 60, 0, 0, false, true, true, false})},
+    nlohmann::json saved = {{"main", record_json({.width = 640, .height = 480, .x = 50, .y = 60})},
                             {"settings", record_json(other)},
                             {odd_label, record_json(window_record{})}};
     root.write_state(saved.dump());
@@ -319,7 +319,7 @@ TEST(window_state, records_of_other_labels_are_written_back_unchanged) {
     auto state = written_state(root);
     ASSERT_TRUE(state.is_object());
     EXPECT_EQ(state.size(), 3u);
-    EXPECT_EQ(state["main"], record_json({640, 480, 70, 80, 50, 60, false, true, true, false}));
+    EXPECT_EQ(state["main"], record_json({.width = 640, .height = 480, .x = 70, .y = 80, .prev_x = 50, .prev_y = 60}));
     EXPECT_EQ(state["settings"], record_json(other));
     EXPECT_EQ(state[odd_label], record_json(window_record{}));
 }
@@ -349,13 +349,13 @@ TEST(window_state, a_bad_file_counts_as_absent_and_is_replaced_only_at_exit) {
         ASSERT_TRUE(w->close().ok());
         auto state = written_state(root);
         ASSERT_TRUE(state.is_object());
-        EXPECT_EQ(state["main"], record_json({800, 600, 100, 100, 0, 0, false, true, true, false}));
+        EXPECT_EQ(state["main"], record_json({.width = 800, .height = 600, .x = 100, .y = 100}));
     }
 }
 
 TEST(window_state, save_refreshes_the_open_windows_or_writes_nothing) {
     state_root root;
-    const std::string before = state_text("main", {640, 480, 50, 60, 0, 0, false, true, true, false});
+    const std::string before = state_text("main", {.width = 640, .height = 480, .x = 50, .y = 60});
     {
         root.write_state(before);
         state_run run(root);
@@ -376,12 +376,12 @@ TEST(window_state, save_refreshes_the_open_windows_or_writes_nothing) {
     }
     auto state = written_state(root);
     ASSERT_TRUE(state.is_object());
-    EXPECT_EQ(state["main"], record_json({640, 480, 50, 60, 0, 0, false, true, false, true}));
+    EXPECT_EQ(state["main"], record_json({.width = 640, .height = 480, .x = 50, .y = 60, .decorated = false, .fullscreen = true}));
 }
 
 TEST(window_state, the_clean_up_before_exit_saves_nothing_until_it_is_undone) {
     state_root root;
-    const std::string before = state_text("main", {640, 480, 50, 60, 0, 0, false, true, true, false});
+    const std::string before = state_text("main", {.width = 640, .height = 480, .x = 50, .y = 60});
     root.write_state(before);
     state_run run(root);
     headless_window* w = run.open();
@@ -396,12 +396,12 @@ TEST(window_state, the_clean_up_before_exit_saves_nothing_until_it_is_undone) {
     run.request_exit();
     auto state = written_state(root);
     ASSERT_TRUE(state.is_object());
-    EXPECT_EQ(state["main"], record_json({640, 480, 420, 310, 400, 300, false, true, true, false}));
+    EXPECT_EQ(state["main"], record_json({.width = 640, .height = 480, .x = 420, .y = 310, .prev_x = 400, .prev_y = 300}));
 }
 
 TEST(window_state, a_stale_temporary_beside_the_file_is_removed_at_load) {
     state_root root;
-    const std::string saved = state_text("main", {640, 480, 50, 60, 0, 0, false, true, true, false});
+    const std::string saved = state_text("main", {.width = 640, .height = 480, .x = 50, .y = 60});
     root.write_state(saved);
     const auto leftover = root.state_file().parent_path() / ".window-state.json.Ab12Cd";
     zuvo::state::testing::write_bytes(leftover, "{\"main\": {");
@@ -414,7 +414,7 @@ TEST(window_state, a_stale_temporary_beside_the_file_is_removed_at_load) {
 
 TEST(window_state, no_configuration_folder_means_no_load_and_no_save) {
     state_root root;
-    root.write_state(state_text("main", {640, 480, 50, 60, 0, 0, false, true, true, false}));
+    root.write_state(state_text("main", {.width = 640, .height = 480, .x = 50, .y = 60}));
     const auto before = root.state_text();
     {
         state_run run(root, /*roaming_available=*/false);
