@@ -24,6 +24,9 @@ struct instance_names {
     std::string window_class;  // of the message window, where there is one
 };
 
+// The largest hand-over payload a listener reads; a frame announcing more is refused whole.
+inline constexpr std::size_t max_hand_over_payload_bytes = 1024 * 1024;
+
 struct hand_over_message {
     std::uint64_t kind = 0;  // full width: Windows gives a pointer-wide one
     std::string payload;

@@ -32,6 +32,7 @@ gtk_window::~gtk_window() {
     if (configure_pause_) g_source_remove(configure_pause_);
     if (answer_timeout_) g_source_remove(answer_timeout_);
     if (asked_url_reset_) g_source_remove(asked_url_reset_);
+    if (resume_source_) g_source_remove(resume_source_);
     if (content_) {
         g_signal_handlers_disconnect_by_data(content_, this);
         g_object_unref(content_);
@@ -115,6 +116,11 @@ void gtk_window::connect_signals() {
     g_signal_connect(view_, "button-press-event", G_CALLBACK(on_user_press_cb), this);
     g_signal_connect(view_, "key-press-event", G_CALLBACK(on_user_press_cb), this);
     g_signal_connect(view_, "touch-event", G_CALLBACK(on_user_press_cb), this);
+    g_signal_connect(window_, "button-press-event", G_CALLBACK(on_button_cb), this);
+    g_signal_connect(window_, "button-release-event", G_CALLBACK(on_button_cb), this);
+    // The view takes its button events for the page and passes none on to the window.
+    g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_cb), this);
+    g_signal_connect(view_, "button-release-event", G_CALLBACK(on_button_cb), this);
     g_signal_connect(view_, "key-press-event", G_CALLBACK(super_as_meta_cb), nullptr);
     g_signal_connect(view_, "key-release-event", G_CALLBACK(super_as_meta_cb), nullptr);
     g_signal_connect(content_, "script-message-with-reply-received::zuvo", G_CALLBACK(on_command_cb), this);
@@ -191,6 +197,8 @@ void gtk_window::on_destroy_cb(GtkWidget*, gpointer self) {
     auto* w = static_cast<gtk_window*>(self);
     if (w->destroyed_) return;
     w->destroyed_ = true;
+    if (w->resume_source_) g_source_remove(w->resume_source_);
+    w->resume_source_ = 0;
     w->move_.cancel();
     if (w->configure_pause_) g_source_remove(w->configure_pause_);
     w->configure_pause_ = 0;
@@ -253,6 +261,12 @@ gboolean gtk_window::on_window_state_cb(GtkWidget*, GdkEventWindowState*, gpoint
     return FALSE;
 }
 
+gboolean gtk_window::on_button_cb(GtkWidget*, GdkEventButton* event, gpointer self) {
+    auto* w = static_cast<gtk_window*>(self);
+    w->move_drag_.button_event(w->window_, event);
+    return FALSE;
+}
+
 gboolean gtk_window::on_focus_in_cb(GtkWidget*, GdkEvent*, gpointer self) {
     auto* w = static_cast<gtk_window*>(self);
     w->host_.window_event(*w, window_events::focus_changed{true});
@@ -273,6 +287,13 @@ gboolean gtk_window::on_decide_policy_cb(WebKitWebView*, WebKitPolicyDecision* d
             webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         if (w->warmup_.refuse_own(uri ? uri : "", decision)) return TRUE;
+        if (w->program_navigation_.drops(uri ? uri : "", webkit_navigation_action_is_user_gesture(action) != FALSE,
+                                         webkit_navigation_action_is_redirect(action) != FALSE)) {
+            webkit_policy_decision_ignore(decision);
+            // The engine stopped the program's load when the page began its own: begin it again.
+            if (!w->resume_source_) w->resume_source_ = g_idle_add(resume_program_navigation_cb, w);
+            return TRUE;
+        }
     }
     if (decide_policy(w->options_, decision, type, w->input_serial_, w->followed_)) return TRUE;
     // A response the window keeps, which the engine would save rather than show.
@@ -292,7 +313,9 @@ gboolean gtk_window::on_user_press_cb(GtkWidget*, GdkEvent* event, gpointer self
 }
 
 gboolean gtk_window::on_load_failed_cb(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
-    return take_over_failed_load(static_cast<gtk_window*>(self)->options_, uri, error);
+    auto* w = static_cast<gtk_window*>(self);
+    if (!load_superseded(error)) w->navigation_settled();
+    return take_over_failed_load(w->options_, uri, error);
 }
 
 gboolean gtk_window::on_load_failed_tls_cb(WebKitWebView*, gchar* uri, GTlsCertificate*, GTlsCertificateFlags,
@@ -310,6 +333,15 @@ GtkWidget* gtk_window::on_create_cb(WebKitWebView*, WebKitNavigationAction* acti
 
 void gtk_window::on_load_changed_cb(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
     auto* w = static_cast<gtk_window*>(self);
+    // The start-up page under way in the page process is the moment a held navigation may
+    // replace it; the start-up page's own commit is no arrival of the program's navigation.
+    if (event == WEBKIT_LOAD_STARTED && !w->first_load_started_) {
+        w->first_load_started_ = true;
+        w->navigation_settled();
+    } else if (event == WEBKIT_LOAD_COMMITTED) {
+        const char* shown = webkit_web_view_get_uri(view);
+        if (!shown || w->options_.url != shown) w->navigation_settled();
+    }
     const char* uri = webkit_web_view_get_uri(view);
     if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED) return;
     if (event == WEBKIT_LOAD_FINISHED) w->start_up_heap_.page_loaded(uri ? uri : "", w->options_.url);
@@ -471,12 +503,7 @@ result<void> gtk_window::close() {
 }
 result<void> gtk_window::start_dragging() {
     if (auto a = alive(); !a) return a;
-    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window_));
-    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-    if (!pointer) return fail("no pointer device");
-    int x = 0, y = 0;
-    gdk_device_get_position(pointer, nullptr, &x, &y);
-    gtk_window_begin_move_drag(GTK_WINDOW(window_), 1, x, y, gtk_get_current_event_time());
+    move_drag_.begin(window_);
     return {};
 }
 
@@ -574,8 +601,19 @@ result<void> gtk_window::navigate(const std::string& url) {
     if (url == asked_url_) return {};
     asked_url_ = url;
     if (!asked_url_reset_) asked_url_reset_ = g_idle_add_full(G_PRIORITY_HIGH, forget_asked_url_cb, this, nullptr);
-    webkit_web_view_load_uri(view_, url.c_str());
+    if (auto now = program_navigation_.ask(url)) webkit_web_view_load_uri(view_, now->c_str());
     return {};
+}
+
+void gtk_window::navigation_settled() {
+    if (auto held = program_navigation_.settled()) webkit_web_view_load_uri(view_, held->c_str());
+}
+
+gboolean gtk_window::resume_program_navigation_cb(gpointer self) {
+    auto* w = static_cast<gtk_window*>(self);
+    w->resume_source_ = 0;  // this source ends when the callback returns
+    if (auto url = w->program_navigation_.on_its_way()) webkit_web_view_load_uri(w->view_, url->c_str());
+    return G_SOURCE_REMOVE;
 }
 
 gboolean gtk_window::forget_asked_url_cb(gpointer self) {

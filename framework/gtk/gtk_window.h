@@ -13,9 +13,11 @@
 #include "framework/gtk/downloads.h"
 #include "framework/gtk/followed_navigations.h"
 #include "framework/gtk/in_window_notice.h"
+#include "framework/gtk/move_drag.h"
 #include "framework/gtk/start_up_heap.h"
 #include "framework/gtk/web_process_recovery.h"
 #include "framework/platform.h"
+#include "framework/program_navigation.h"
 
 namespace zuvo::fw::gtk {
 
@@ -74,6 +76,10 @@ private:
     void end_waiting();
     static gboolean on_answer_timeout_cb(gpointer self);
     static gboolean forget_asked_url_cb(gpointer self);
+    // The first page began, a page committed or the main frame's load failed: begins a navigation
+    // held for the first page.
+    void navigation_settled();
+    static gboolean resume_program_navigation_cb(gpointer self);
 
     static gboolean on_delete_cb(GtkWidget*, GdkEvent*, gpointer self);
     static void on_destroy_cb(GtkWidget*, gpointer self);
@@ -81,6 +87,7 @@ private:
     static gboolean on_configured_cb(gpointer self);
     void settle_configure_now();
     static gboolean on_window_state_cb(GtkWidget*, GdkEventWindowState*, gpointer self);
+    static gboolean on_button_cb(GtkWidget*, GdkEventButton* event, gpointer self);
     static gboolean on_focus_in_cb(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean on_focus_out_cb(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean on_decide_policy_cb(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
@@ -121,10 +128,14 @@ private:
     };
     awaited_geometry awaited_;
     deferred_move move_;
+    move_drag move_drag_;
     guint answer_timeout_ = 0;
     // The address navigate() was last asked for in this turn of the event loop.
     std::string asked_url_;
     guint asked_url_reset_ = 0;
+    program_navigation program_navigation_;
+    bool first_load_started_ = false;
+    guint resume_source_ = 0;
     guint configure_pause_ = 0;
     bool destroyed_ = false;
     web_process_recovery recovery_;

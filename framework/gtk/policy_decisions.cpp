@@ -77,11 +77,14 @@ bool refuse_main_frame_load(const window_options& options, const char* uri, std:
     return ask(options, {uri, navigation_frame::main, false, input_serial}) != navigation_verdict::allow;
 }
 
+bool load_superseded(const GError* error) {
+    return error && (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+                     g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE));
+}
+
 bool take_over_failed_load(const window_options& options, const char* uri, const GError* error) {
     // A load another navigation replaced, or one a policy answer already stopped, was decided.
-    if (error && (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
-                  g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)))
-        return false;
+    if (load_superseded(error)) return false;
     return ask(options, {uri ? uri : "", navigation_frame::main, false}) != navigation_verdict::allow;
 }
 

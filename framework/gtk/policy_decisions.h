@@ -31,6 +31,9 @@ bool refuse_main_frame_load(const window_options& options, const char* uri, std:
 // hook decides what becomes of it; no window is ever made.
 void ask_new_window(const window_options& options, WebKitNavigationAction* action, std::uint64_t input_serial);
 
+// A load failure that only says another navigation replaced the load, or a policy answer stopped it.
+bool load_superseded(const GError* error);
+
 // The main frame's load of `uri` failed before it was shown. Asks the navigation hook about it,
 // now that the frame is known; true when the hook refused it, so no error page is shown for an
 // address the window would never have kept.

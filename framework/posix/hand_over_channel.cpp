@@ -8,9 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <condition_variable>
+#include <list>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -18,11 +22,15 @@ namespace zuvo::fw::posix {
 
 namespace {
 
-constexpr std::size_t max_payload_bytes = 16 * 1024 * 1024;
-// The whole frame must arrive within this; a second copy writes it at once.
+// The whole frame must arrive within this, counted for each connection from its acceptance; a
+// second copy writes it at once.
 constexpr auto frame_deadline = std::chrono::milliseconds(2000);
 constexpr auto answer_deadline = std::chrono::milliseconds(1000);
 constexpr int listen_backlog = 8;
+// Connections read at the same time, each on a thread of its own. When they are all taken, the
+// oldest one still waiting for its frame is dropped for the newcomer: clients that connect and
+// send nothing cannot keep a second start out.
+constexpr std::size_t max_connections = 16;
 
 result<sockaddr_un> socket_address(const std::filesystem::path& path) {
     sockaddr_un address{};
@@ -107,6 +115,20 @@ struct hand_over_listener::shared_state {
     int wake_write = -1;
     delivery deliver;
 
+    // Connections being read, oldest first; a connection leaves the list before it is closed, so a
+    // descriptor in the list is always open and its own.
+    struct connection {
+        int fd;
+        bool reading;  // false once its frame is in: it is delivered, not dropped
+    };
+    std::mutex connections_lock;
+    std::list<connection> connections;
+    std::condition_variable connection_ended;
+    // Deliveries go one at a time, and none after the listener stops. Stopping takes no lock: it
+    // runs on the UI thread, which a delivery in progress may be waiting for.
+    std::mutex delivery_lock;
+    std::atomic<bool> stopped = false;
+
     ~shared_state() {
         for (int fd : {socket_fd, wake_read, wake_write})
             if (fd >= 0) ::close(fd);
@@ -115,21 +137,59 @@ struct hand_over_listener::shared_state {
 
 namespace {
 
-void serve_one(hand_over_listener::shared_state& state, int connection) {
+using shared_state = hand_over_listener::shared_state;
+
+void forget(shared_state& state, int connection) {
+    std::lock_guard lock(state.connections_lock);
+    std::erase_if(state.connections, [&](const auto& c) { return c.fd == connection; });
+    state.connection_ended.notify_all();
+}
+
+bool frame_read(shared_state& state, int connection) {
+    std::lock_guard lock(state.connections_lock);
+    for (auto& c : state.connections)
+        if (c.fd == connection) {
+            c.reading = false;
+            return true;
+        }
+    return false;  // dropped meanwhile
+}
+
+void serve_one(shared_state& state, int connection) {
     const auto deadline = clock::now() + frame_deadline;
     unsigned char header[8];
     if (!read_exactly(connection, header, sizeof header, deadline)) return;
     hand_over_message message;
     message.kind = get_u32(header);
     const std::uint32_t length = get_u32(header + 4);
-    if (length > max_payload_bytes) return;
+    if (length > max_hand_over_payload_bytes) return;
     message.payload.resize(length);
     if (length > 0 && !read_exactly(connection, message.payload.data(), length, deadline)) return;
-    state.deliver(message);
+    if (!frame_read(state, connection)) return;
+    {
+        std::lock_guard lock(state.delivery_lock);
+        if (state.stopped) return;
+        state.deliver(message);
+    }
     write_all(connection, std::string(1, '\1'), clock::now() + answer_deadline);
 }
 
-void serve(const std::shared_ptr<hand_over_listener::shared_state>& state) {
+// Makes room for one more connection: the oldest still reading its frame is shut down, which
+// ends its thread's wait at once.
+void make_room(shared_state& state) {
+    std::unique_lock lock(state.connections_lock);
+    while (state.connections.size() >= max_connections) {
+        auto oldest = std::find_if(state.connections.begin(), state.connections.end(), [](const auto& c) { return c.reading; });
+        if (oldest != state.connections.end()) {
+            ::shutdown(oldest->fd, SHUT_RDWR);
+            oldest->reading = false;  // shut down once; its thread removes it
+        }
+        // Wait for a thread to end; every one ends within its deadlines.
+        state.connection_ended.wait_for(lock, std::chrono::milliseconds(100));
+    }
+}
+
+void serve(const std::shared_ptr<shared_state>& state) {
     for (;;) {
         pollfd waiting[2] = {{state->socket_fd, POLLIN, 0}, {state->wake_read, POLLIN, 0}};
         if (::poll(waiting, 2, -1) < 0) {
@@ -139,8 +199,20 @@ void serve(const std::shared_ptr<hand_over_listener::shared_state>& state) {
         if (waiting[1].revents != 0) return;
         const int connection = ::accept4(state->socket_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (connection < 0) continue;
-        if (peer_is_this_user(connection)) serve_one(*state, connection);
-        ::close(connection);
+        if (!peer_is_this_user(connection)) {
+            ::close(connection);
+            continue;
+        }
+        make_room(*state);
+        {
+            std::lock_guard lock(state->connections_lock);
+            state->connections.push_back({connection, true});
+        }
+        std::thread([state, connection] {
+            serve_one(*state, connection);
+            forget(*state, connection);
+            ::close(connection);
+        }).detach();
     }
 }
 
@@ -175,6 +247,7 @@ hand_over_listener::~hand_over_listener() { stop(); }
 void hand_over_listener::stop() {
     if (stopped_) return;
     stopped_ = true;
+    state_->stopped = true;
     ::unlink(state_->path.c_str());
     [[maybe_unused]] const ssize_t woken = ::write(state_->wake_write, "x", 1);
 }

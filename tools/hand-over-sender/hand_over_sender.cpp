@@ -4,11 +4,14 @@
 //   zuvo-hand-over-sender SOCKET KIND PAYLOAD
 //
 // PAYLOAD takes C-style escapes so exact bytes can be given on a command line: \0 (a zero
-// byte), \xNN (two hexadecimal digits), \\ (a backslash). Exits 0 once the running copy has
-// answered, 1 otherwise with the reason on standard error.
+// byte), \xNN (two hexadecimal digits), \\ (a backslash); a PAYLOAD of "-" takes the bytes of
+// standard input as they are, for payloads longer than a command line holds. Exits 0 once the
+// running copy has answered, 1 otherwise with the reason on standard error.
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,7 +65,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "KIND must be an unsigned 32-bit number: %s\n", argv[2]);
         return 1;
     }
-    auto payload = unescape(argv[3]);
+    auto payload = std::string_view(argv[3]) == "-"
+                       ? std::optional<std::string>(std::string(std::istreambuf_iterator<char>(std::cin), {}))
+                       : unescape(argv[3]);
     if (!payload) {
         std::fprintf(stderr, "PAYLOAD has a bad escape (use \\0, \\xNN or \\\\): %s\n", argv[3]);
         return 1;

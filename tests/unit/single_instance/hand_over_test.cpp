@@ -53,6 +53,53 @@ TEST(hand_over_payload, decodes_both_kinds_and_ignores_others) {
     }
 }
 
+std::vector<std::string> links(std::size_t count) {
+    std::vector<std::string> made{"/opt/zuvo"};
+    for (std::size_t n = 1; n < count; ++n) made.push_back("zuvo-desktop://open?path=/" + std::to_string(n));
+    return made;
+}
+
+// The program path and the arguments that stay after the bounds, from the last argument back.
+TEST(hand_over_payload, keeps_the_program_path_and_the_last_arguments_within_the_bounds) {
+    const std::string long_link = "zuvo-desktop://open?path=/" + std::string(max_argument_bytes, 'x');
+    const std::string big = std::string(max_argument_bytes - 1, 'y');
+    struct row {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::vector<std::string> expected;
+    };
+    const std::vector<std::string> many = links(10'000);
+    std::vector<std::string> last_that_fit{"/opt/zuvo"};
+    last_that_fit.insert(last_that_fit.end(), many.end() - (max_arguments - 1), many.end());
+    // 20 arguments of 64 KiB: only as many as 1 MiB holds after the path, the last of them.
+    std::vector<std::string> heavy{"/opt/zuvo"};
+    for (int n = 0; n < 20; ++n) heavy.push_back(big);
+    const std::size_t heavy_fit = (fw::max_hand_over_payload_bytes - 1 - (1 + 9)) / (big.size() + 1);
+    std::vector<std::string> heavy_kept{"/opt/zuvo"};
+    heavy_kept.insert(heavy_kept.end(), heavy_fit, big);
+    const std::vector<row> rows = {
+        {"within the bounds", {"/opt/zuvo", "a", "b"}, {"/opt/zuvo", "a", "b"}},
+        {"an over-long argument is dropped", {"/opt/zuvo", "a", long_link, "b"}, {"/opt/zuvo", "a", "b"}},
+        {"beyond the count: the last ones", many, last_that_fit},
+        {"beyond the size: the last ones that fit", heavy, heavy_kept},
+    };
+    for (const auto& r : rows) {
+        const std::string payload = encode_hand_over_payload("/w", r.arguments);
+        EXPECT_LE(payload.size(), fw::max_hand_over_payload_bytes) << r.name;
+        auto decoded = decode_hand_over_payload(payload_kind_zero_separated, payload);
+        ASSERT_TRUE(decoded) << r.name;
+        EXPECT_EQ(decoded->arguments, r.expected) << r.name;
+        EXPECT_EQ(decoded->working_folder, "/w") << r.name;
+        // A sender of another making gets the same bounds on receipt.
+        std::string unbounded = "/w";
+        for (const auto& argument : r.arguments) unbounded += '\0' + argument;
+        EXPECT_EQ(decode_hand_over_payload(payload_kind_zero_separated, unbounded)->arguments, r.expected) << r.name;
+    }
+    EXPECT_EQ(decode_hand_over_payload(payload_kind_zero_separated, std::string(max_argument_bytes + 1, 'w') + "\0/p"s)
+                  ->working_folder,
+              "");
+}
+
 struct received {
     std::vector<std::string> arguments;
     std::string cwd;
