@@ -2,6 +2,8 @@
 
 #include "framework/host_script.h"
 
+#include <jsc/jsc.h>
+
 namespace zuvo::fw::gtk {
 
 namespace {
@@ -90,6 +92,41 @@ std::vector<std::string> top_frame_scripts(const window_options& options) {
     std::vector<std::string> scripts = options.init_scripts;
     for (const auto& script : options.host_scripts) scripts.push_back(call_with_host_function(script, host_function));
     return scripts;
+}
+
+command_call read_command_call(JSCValue* message) {
+    command_call call;
+    if (!jsc_value_is_object(message)) return call;
+    g_autoptr(JSCValue) name = jsc_value_object_get_property(message, "cmd");
+    if (jsc_value_is_string(name)) {
+        // All of the name: a C string would end at its first NUL byte.
+        g_autoptr(GBytes) bytes = jsc_value_to_string_as_bytes(name);
+        gsize length = 0;
+        const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &length));
+        if (data) call.name.assign(data, length);
+    }
+    g_autoptr(JSCValue) arguments = jsc_value_object_get_property(message, "args");
+    if (jsc_value_is_object(arguments)) {
+        g_autofree gchar* json_text = jsc_value_to_json(arguments, 0);
+        if (json_text) call.args = nlohmann::json::parse(json_text, nullptr, false);
+        if (call.args.is_discarded()) call.args = nlohmann::json::object();
+    }
+    return call;
+}
+
+std::function<void(result<nlohmann::json>)> reply_to_call(JSCValue* message, WebKitScriptMessageReply* reply) {
+    JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
+    webkit_script_message_reply_ref(reply);
+    return [reply, js](result<nlohmann::json> answer) {
+        if (answer) {
+            g_autoptr(JSCValue) value = jsc_value_new_from_json(js, answer->dump().c_str());
+            webkit_script_message_reply_return_value(reply, value);
+        } else {
+            webkit_script_message_reply_return_error_message(reply, answer.message().c_str());
+        }
+        webkit_script_message_reply_unref(reply);
+        g_object_unref(js);
+    };
 }
 
 }  // namespace zuvo::fw::gtk

@@ -1,6 +1,7 @@
 #include "framework/gtk/gtk_window.h"
 
 #include "framework/gtk/command_channel.h"
+#include "framework/gtk/geometry_answers.h"
 #include "framework/gtk/launch_focus.h"
 #include "framework/gtk/policy_decisions.h"
 #include "framework/gtk/deferred_move.h"
@@ -29,14 +30,9 @@ gtk_window::gtk_window(window_options options, window_host& host, WebKitWebConte
 
 gtk_window::~gtk_window() {
     move_.cancel();
-    if (configure_pause_) g_source_remove(configure_pause_);
-    if (answer_timeout_) g_source_remove(answer_timeout_);
-    if (asked_url_reset_) g_source_remove(asked_url_reset_);
-    if (resume_source_) g_source_remove(resume_source_);
-    if (content_) {
-        g_signal_handlers_disconnect_by_data(content_, this);
-        g_object_unref(content_);
-    }
+    g_clear_handle_id(&configure_pause_, g_source_remove);
+    if (content_) g_signal_handlers_disconnect_by_data(content_, this);
+    g_clear_object(&content_);
     if (!destroyed_ && window_) {
         g_signal_handlers_disconnect_by_data(window_, this);
         if (view_) g_signal_handlers_disconnect_by_data(view_, this);
@@ -50,14 +46,13 @@ result<void> gtk_window::open(const std::string& icon_png, const std::string& wa
     if (!dialogs_.install(content_)) return fail("cannot register the dialog announcements");
     if (!followed_.install(content_)) return fail("cannot register the followed-navigation reports");
     for (const auto& source : top_frame_scripts(options_)) {
-        WebKitUserScript* script =
+        g_autoptr(WebKitUserScript) script =
             webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
         webkit_user_content_manager_add_script(content_, script);
-        webkit_user_script_unref(script);
     }
 
-    WebKitSettings* settings = webkit_settings_new();
+    g_autoptr(WebKitSettings) settings = webkit_settings_new();
     webkit_settings_set_user_agent(settings, options_.user_agent.c_str());
     // As a browser blocks pop-ups: window.open reaches the new-window hook only from a user's
     // gesture, and the hook checks the gesture once more.
@@ -65,8 +60,8 @@ result<void> gtk_window::open(const std::string& icon_png, const std::string& wa
 
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content_,
                                          "settings", settings, nullptr));
-    g_object_unref(settings);
     if (!view_) return fail("cannot create the web view");
+    navigation_.attach(view_);
 
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window_), options_.title.c_str());
@@ -86,13 +81,12 @@ result<void> gtk_window::open(const std::string& icon_png, const std::string& wa
     webkit_web_view_load_uri(view_, options_.url.c_str());
     // The icon is always a PNG: naming the type spares the loader sniffing it through the
     // desktop's MIME database, which it would otherwise load for this alone.
-    GdkPixbufLoader* loader = icon_png.empty() ? nullptr : gdk_pixbuf_loader_new_with_type("png", nullptr);
+    g_autoptr(GdkPixbufLoader) loader = icon_png.empty() ? nullptr : gdk_pixbuf_loader_new_with_type("png", nullptr);
     if (loader) {
         if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(icon_png.data()), icon_png.size(), nullptr) &&
             gdk_pixbuf_loader_close(loader, nullptr)) {
             if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_default_icon(pixbuf);
         }
-        g_object_unref(loader);
     }
     gtk_widget_show_all(window_);
     return {};
@@ -140,48 +134,26 @@ result<void> gtk_window::alive() const {
     return {};
 }
 
-// The window manager carries out the program's own moves, resizes and state changes later, with
-// configure events that may pass through in-between positions (its own placement of a new window,
-// the frame changing as it maximises). Those are not the user moving the window, so until the
-// window shows what was asked, or a second has passed for a request the window manager adjusted
-// or refused, configure events only update the last known geometry.
-void gtk_window::await_answer() {
-    if (answer_timeout_) g_source_remove(answer_timeout_);
-    answer_timeout_ = g_timeout_add(1000, on_answer_timeout_cb, this);
-}
-
-bool gtk_window::request_answered() const {
-    const GdkWindowState state = current_window_state(window_);
-    const bool maximized = (state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
-    const bool fullscreen = (state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
-    if (awaited_.maximized && *awaited_.maximized != maximized) return false;
-    if (awaited_.fullscreen && *awaited_.fullscreen != fullscreen) return false;
-    // A maximised or full-screen window does not show its normal geometry; it has settled once
-    // its frame fills the monitor.
-    if (maximized || fullscreen) return frame_fills_monitor(window_, fullscreen);
-    auto position = outer_position();
-    if (awaited_.position && (!position || *position != *awaited_.position)) return false;
-    auto size = inner_size();
-    return !awaited_.size || (size && *size == *awaited_.size);
-}
-
 void gtk_window::take_current_geometry() {
     if (auto position = outer_position()) last_position_ = *position;
     if (auto size = inner_size()) last_size_ = *size;
 }
 
-void gtk_window::end_waiting() {
-    if (answer_timeout_) g_source_remove(answer_timeout_);
-    answer_timeout_ = 0;
-    awaited_ = {};
-    take_current_geometry();
+bool gtk_window::request_answered() const {
+    auto position = [this]() -> std::optional<physical_position> {
+        auto now = outer_position();
+        return now ? std::optional(*now) : std::nullopt;
+    };
+    auto size = [this]() -> std::optional<physical_size> {
+        auto now = inner_size();
+        return now ? std::optional(*now) : std::nullopt;
+    };
+    return answers_.answered(window_, position, size);
 }
 
-gboolean gtk_window::on_answer_timeout_cb(gpointer self) {
-    auto* w = static_cast<gtk_window*>(self);
-    w->answer_timeout_ = 0;  // this source ends when the callback returns
-    w->end_waiting();
-    return G_SOURCE_REMOVE;
+void gtk_window::end_waiting() {
+    answers_.stop();
+    take_current_geometry();
 }
 
 // ---- signal callbacks ----
@@ -197,11 +169,9 @@ void gtk_window::on_destroy_cb(GtkWidget*, gpointer self) {
     auto* w = static_cast<gtk_window*>(self);
     if (w->destroyed_) return;
     w->destroyed_ = true;
-    if (w->resume_source_) g_source_remove(w->resume_source_);
-    w->resume_source_ = 0;
+    w->navigation_.detach();
     w->move_.cancel();
-    if (w->configure_pause_) g_source_remove(w->configure_pause_);
-    w->configure_pause_ = 0;
+    g_clear_handle_id(&w->configure_pause_, g_source_remove);
     g_signal_handlers_disconnect_by_data(w->window_, w);
     if (w->view_) g_signal_handlers_disconnect_by_data(w->view_, w);
     w->host_.window_event(*w, window_events::destroyed{});
@@ -218,7 +188,7 @@ constexpr guint configure_settle_ms = 40;
 // the UI thread, and with it the page's navigation decisions, until they answer.
 gboolean gtk_window::on_configure_cb(GtkWidget*, GdkEventConfigure*, gpointer self) {
     auto* w = static_cast<gtk_window*>(self);
-    if (w->configure_pause_) g_source_remove(w->configure_pause_);
+    g_clear_handle_id(&w->configure_pause_, g_source_remove);
     w->configure_pause_ = g_timeout_add(configure_settle_ms, on_configured_cb, w);
     return FALSE;
 }
@@ -226,7 +196,7 @@ gboolean gtk_window::on_configure_cb(GtkWidget*, GdkEventConfigure*, gpointer se
 // Handles a configure pause that has not come yet, so a close sees every move before it.
 void gtk_window::settle_configure_now() {
     if (!configure_pause_) return;
-    g_source_remove(configure_pause_);
+    g_clear_handle_id(&configure_pause_, g_source_remove);
     on_configured_cb(this);
 }
 
@@ -235,7 +205,7 @@ gboolean gtk_window::on_configured_cb(gpointer self) {
     w->configure_pause_ = 0;  // this source ends when the callback returns
     // Kept for a display that goes away later: the place the window was last seen at.
     if (auto frame = x11_visible_frame(w->window_)) w->seen_position_ = physical_position{frame->x, frame->y};
-    if (w->answer_timeout_) {
+    if (w->answers_.waiting()) {
         if (w->request_answered())
             w->end_waiting();
         else
@@ -257,7 +227,7 @@ gboolean gtk_window::on_configured_cb(gpointer self) {
 
 gboolean gtk_window::on_window_state_cb(GtkWidget*, GdkEventWindowState*, gpointer self) {
     auto* w = static_cast<gtk_window*>(self);
-    if (w->answer_timeout_ && w->request_answered()) w->end_waiting();
+    if (w->answers_.waiting() && w->request_answered()) w->end_waiting();
     return FALSE;
 }
 
@@ -287,11 +257,9 @@ gboolean gtk_window::on_decide_policy_cb(WebKitWebView*, WebKitPolicyDecision* d
             webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         if (w->warmup_.refuse_own(uri ? uri : "", decision)) return TRUE;
-        if (w->program_navigation_.drops(uri ? uri : "", webkit_navigation_action_is_user_gesture(action) != FALSE,
-                                         webkit_navigation_action_is_redirect(action) != FALSE)) {
+        if (w->navigation_.refuse_page_navigation(uri, webkit_navigation_action_is_user_gesture(action) != FALSE,
+                                                  webkit_navigation_action_is_redirect(action) != FALSE)) {
             webkit_policy_decision_ignore(decision);
-            // The engine stopped the program's load when the page began its own: begin it again.
-            if (!w->resume_source_) w->resume_source_ = g_idle_add(resume_program_navigation_cb, w);
             return TRUE;
         }
     }
@@ -314,7 +282,7 @@ gboolean gtk_window::on_user_press_cb(GtkWidget*, GdkEvent* event, gpointer self
 
 gboolean gtk_window::on_load_failed_cb(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
     auto* w = static_cast<gtk_window*>(self);
-    if (!load_superseded(error)) w->navigation_settled();
+    if (!load_superseded(error)) w->navigation_.load_failed();
     return take_over_failed_load(w->options_, uri, error);
 }
 
@@ -333,15 +301,7 @@ GtkWidget* gtk_window::on_create_cb(WebKitWebView*, WebKitNavigationAction* acti
 
 void gtk_window::on_load_changed_cb(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
     auto* w = static_cast<gtk_window*>(self);
-    // The start-up page under way in the page process is the moment a held navigation may
-    // replace it; the start-up page's own commit is no arrival of the program's navigation.
-    if (event == WEBKIT_LOAD_STARTED && !w->first_load_started_) {
-        w->first_load_started_ = true;
-        w->navigation_settled();
-    } else if (event == WEBKIT_LOAD_COMMITTED) {
-        const char* shown = webkit_web_view_get_uri(view);
-        if (!shown || w->options_.url != shown) w->navigation_settled();
-    }
+    w->navigation_.load_changed(event, webkit_web_view_get_uri(view), w->options_.url);
     const char* uri = webkit_web_view_get_uri(view);
     if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED) return;
     if (event == WEBKIT_LOAD_FINISHED) w->start_up_heap_.page_loaded(uri ? uri : "", w->options_.url);
@@ -376,43 +336,9 @@ void gtk_window::on_main_resource_redirected_cb(WebKitWebResource*, WebKitURIReq
 gboolean gtk_window::on_command_cb(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                    gpointer self) {
     auto* w = static_cast<gtk_window*>(self);
-    std::string command;
-    nlohmann::json args = nlohmann::json::object();
-    if (jsc_value_is_object(message)) {
-        JSCValue* cmd = jsc_value_object_get_property(message, "cmd");
-        if (jsc_value_is_string(cmd)) {
-            // All of the name, NUL bytes included: a C string would end at the first one.
-            GBytes* bytes = jsc_value_to_string_as_bytes(cmd);
-            gsize length = 0;
-            const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &length));
-            if (data) command.assign(data, length);
-            g_bytes_unref(bytes);
-        }
-        g_object_unref(cmd);
-        JSCValue* arguments = jsc_value_object_get_property(message, "args");
-        if (jsc_value_is_object(arguments)) {
-            gchar* json_text = jsc_value_to_json(arguments, 0);
-            if (json_text) args = nlohmann::json::parse(json_text, nullptr, false);
-            g_free(json_text);
-            if (args.is_discarded()) args = nlohmann::json::object();
-        }
-        g_object_unref(arguments);
-    }
+    command_call call = read_command_call(message);
     const char* page = webkit_web_view_get_uri(w->view_);
-    JSCContext* js = jsc_value_get_context(message);
-    webkit_script_message_reply_ref(reply);
-    g_object_ref(js);
-    w->host_.invoke(*w, page ? page : "", command, args, [reply, js](result<nlohmann::json> answer) {
-        if (answer) {
-            JSCValue* value = jsc_value_new_from_json(js, answer->dump().c_str());
-            webkit_script_message_reply_return_value(reply, value);
-            g_object_unref(value);
-        } else {
-            webkit_script_message_reply_return_error_message(reply, answer.message().c_str());
-        }
-        webkit_script_message_reply_unref(reply);
-        g_object_unref(js);
-    });
+    w->host_.invoke(*w, page ? page : "", call.name, call.args, reply_to_call(message, reply));
     return TRUE;
 }
 
@@ -451,27 +377,27 @@ result<void> gtk_window::unminimize() {
 }
 result<void> gtk_window::maximize() {
     if (auto a = alive(); !a) return a;
-    if (!state_request_needed(awaited_.maximized, *is_maximized(), true)) return {};
+    if (!state_request_needed(answers_.asked().maximized, *is_maximized(), true)) return {};
     move_.send();
     send_pending_geometry(window_);
     gtk_window_maximize(GTK_WINDOW(window_));
-    awaited_.maximized = true;
-    await_answer();
+    answers_.asked().maximized = true;
+    answers_.await();
     return {};
 }
 result<void> gtk_window::unmaximize() {
     if (auto a = alive(); !a) return a;
-    if (!state_request_needed(awaited_.maximized, *is_maximized(), false)) return {};
+    if (!state_request_needed(answers_.asked().maximized, *is_maximized(), false)) return {};
     gtk_window_unmaximize(GTK_WINDOW(window_));
-    awaited_.maximized = false;
-    await_answer();
+    answers_.asked().maximized = false;
+    answers_.await();
     return {};
 }
 // The page's own request, as a user's on the title bar: its answer is a user's change, recorded
 // like one. Only a restore's requests are awaited, and one still awaited ends here.
 result<void> gtk_window::toggle_maximize() {
     if (auto a = alive(); !a) return a;
-    if (answer_timeout_) end_waiting();
+    if (answers_.waiting()) end_waiting();
     if (*is_maximized())
         gtk_window_unmaximize(GTK_WINDOW(window_));
     else
@@ -480,14 +406,14 @@ result<void> gtk_window::toggle_maximize() {
 }
 result<void> gtk_window::set_fullscreen(bool on) {
     if (auto a = alive(); !a) return a;
-    if (!state_request_needed(awaited_.fullscreen, *is_fullscreen(), on)) return {};
+    if (!state_request_needed(answers_.asked().fullscreen, *is_fullscreen(), on)) return {};
     move_.send();
     if (on)
         gtk_window_fullscreen(GTK_WINDOW(window_));
     else
         gtk_window_unfullscreen(GTK_WINDOW(window_));
-    awaited_.fullscreen = on;
-    await_answer();
+    answers_.asked().fullscreen = on;
+    answers_.await();
     return {};
 }
 result<void> gtk_window::set_decorations(bool on) {
@@ -532,7 +458,7 @@ result<physical_size> gtk_window::inner_size() const {
     if (auto a = alive(); !a) return a.failure();
     // With the display gone a resize still awaited will never be answered: the size asked for is
     // the user's, not the one the toolkit last had (the built-in size, early in a start).
-    if (display_connection_lost() && awaited_.size) return *awaited_.size;
+    if (display_connection_lost() && answers_.asked().size) return *answers_.asked().size;
     int width = 0, height = 0;
     gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
     const int scale = scale_of(window_);
@@ -547,8 +473,8 @@ result<void> gtk_window::set_inner_size(physical_size size) {
     // The new size goes out on its own, then a move held back by set_outer_position.
     send_pending_geometry(window_);
     move_.send();
-    awaited_.size = physical_size{static_cast<std::uint32_t>(width * scale), static_cast<std::uint32_t>(height * scale)};
-    await_answer();
+    answers_.asked().size = physical_size{static_cast<std::uint32_t>(width * scale), static_cast<std::uint32_t>(height * scale)};
+    answers_.await();
     return {};
 }
 result<physical_position> gtk_window::outer_position() const {
@@ -567,8 +493,8 @@ result<void> gtk_window::set_outer_position(physical_position position) {
     const int scale = scale_of(window_);
     move_.hold(window_, position.x / scale, position.y / scale);
     asked_position_ = position;
-    awaited_.position = physical_position{position.x / scale * scale, position.y / scale * scale};
-    await_answer();
+    answers_.asked().position = physical_position{position.x / scale * scale, position.y / scale * scale};
+    answers_.await();
     return {};
 }
 result<double> gtk_window::scale_factor() const {
@@ -595,33 +521,10 @@ result<std::vector<monitor>> gtk_window::available_monitors() const {
 
 result<void> gtk_window::navigate(const std::string& url) {
     if (auto a = alive(); !a) return a;
-    // Asked again for the same address before the event loop turned (a handed-over link passes
-    // the intake twice), the engine would only cancel the load it just began and decide on the
-    // same one once more.
-    if (url == asked_url_) return {};
-    asked_url_ = url;
-    if (!asked_url_reset_) asked_url_reset_ = g_idle_add_full(G_PRIORITY_HIGH, forget_asked_url_cb, this, nullptr);
-    if (auto now = program_navigation_.ask(url)) webkit_web_view_load_uri(view_, now->c_str());
+    navigation_.navigate(url);
     return {};
 }
 
-void gtk_window::navigation_settled() {
-    if (auto held = program_navigation_.settled()) webkit_web_view_load_uri(view_, held->c_str());
-}
-
-gboolean gtk_window::resume_program_navigation_cb(gpointer self) {
-    auto* w = static_cast<gtk_window*>(self);
-    w->resume_source_ = 0;  // this source ends when the callback returns
-    if (auto url = w->program_navigation_.on_its_way()) webkit_web_view_load_uri(w->view_, url->c_str());
-    return G_SOURCE_REMOVE;
-}
-
-gboolean gtk_window::forget_asked_url_cb(gpointer self) {
-    auto* w = static_cast<gtk_window*>(self);
-    w->asked_url_.clear();
-    w->asked_url_reset_ = 0;
-    return G_SOURCE_REMOVE;
-}
 result<void> gtk_window::evaluate_script(const std::string& script) {
     if (auto a = alive(); !a) return a;
     webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,

@@ -12,12 +12,13 @@
 #include "framework/gtk/deferred_move.h"
 #include "framework/gtk/downloads.h"
 #include "framework/gtk/followed_navigations.h"
+#include "framework/gtk/geometry_answers.h"
 #include "framework/gtk/in_window_notice.h"
 #include "framework/gtk/move_drag.h"
+#include "framework/gtk/navigation_requests.h"
 #include "framework/gtk/start_up_heap.h"
 #include "framework/gtk/web_process_recovery.h"
 #include "framework/platform.h"
-#include "framework/program_navigation.h"
 
 namespace zuvo::fw::gtk {
 
@@ -69,17 +70,11 @@ private:
     void connect_signals();
     bool serves(const char* url) const;
     result<void> alive() const;
-    // Waiting for the window manager to answer the program's own geometry and state requests.
-    void await_answer();
+    // Whether the window shows what the program asked of the window manager; then (or when it
+    // gave up waiting) the geometry it shows is the last known one.
     bool request_answered() const;
     void take_current_geometry();
     void end_waiting();
-    static gboolean on_answer_timeout_cb(gpointer self);
-    static gboolean forget_asked_url_cb(gpointer self);
-    // The first page began, a page committed or the main frame's load failed: begins a navigation
-    // held for the first page.
-    void navigation_settled();
-    static gboolean resume_program_navigation_cb(gpointer self);
 
     static gboolean on_delete_cb(GtkWidget*, GdkEvent*, gpointer self);
     static void on_destroy_cb(GtkWidget*, gpointer self);
@@ -118,24 +113,12 @@ private:
     // are not observable.
     physical_position asked_position_{0, 0};
     std::optional<physical_position> seen_position_;
-    // What the program last asked for and the window does not show yet; while the timeout source
-    // runs, configure events are the window manager's answers and raise no moved or resized event.
-    struct awaited_geometry {
-        std::optional<physical_position> position;
-        std::optional<physical_size> size;
-        std::optional<bool> maximized;
-        std::optional<bool> fullscreen;
-    };
-    awaited_geometry awaited_;
+    // While it waits, configure events are the window manager's answers to the program's own
+    // requests and raise no moved or resized event.
+    geometry_answers answers_{[this] { end_waiting(); }};
     deferred_move move_;
     move_drag move_drag_;
-    guint answer_timeout_ = 0;
-    // The address navigate() was last asked for in this turn of the event loop.
-    std::string asked_url_;
-    guint asked_url_reset_ = 0;
-    program_navigation program_navigation_;
-    bool first_load_started_ = false;
-    guint resume_source_ = 0;
+    navigation_requests navigation_;
     guint configure_pause_ = 0;
     bool destroyed_ = false;
     web_process_recovery recovery_;
