@@ -53,12 +53,29 @@ def resize(run, window, width, height):
     return geometry.width, geometry.height
 
 
+def offline_notice_button(run, window, shot):
+    """The "Try again" box (window pixels) when a screenshot taken now shows the offline notice, or None.
+
+    The pill's green is the planner's too (its header and links), and a window whose page process
+    was just replaced still shows the old page's last frame; so the notice counts only on the
+    start-up page's cream, with the wordmark drawn (until the logo has loaded, the pill sits
+    higher) and the pill below it.
+    """
+    run.screenshot(shot)
+    area = inner_area(run, window)
+    if pixel_colour(shot, area[0] + 10, area[1] + 10) != PAGE_CREAM:
+        return None
+    wordmark = colour_box(shot, WORDMARK_OUTLINE, area, WORDMARK_FUZZ_PERCENT)
+    button = colour_box(shot, BUTTON_GREEN, area)
+    if wordmark is None or button is None or button.y <= wordmark.bottom:
+        return None
+    return button
+
+
 def wait_offline_notice(run, window, shot):
     """Waits until a screenshot shows the offline notice; returns the "Try again" box (window pixels)."""
-    def button():
-        run.screenshot(shot)
-        return colour_box(shot, BUTTON_GREEN, inner_area(run, window))
-    return wait_until(button, 20, "the start-up page's offline notice", interval=0.2)
+    return wait_until(lambda: offline_notice_button(run, window, shot), 20, "the start-up page's offline notice",
+                      interval=0.2)
 
 
 def test_fresh_start_opens_one_window_that_probes_and_then_shows_the_dashboard(app, stub, settings):
@@ -170,6 +187,21 @@ def test_try_again_probes_at_once(app, stub, tmp_path):
     timer_probe_due = failed_probe["time"] + RETRY_PERIOD_S
     stub.wait_for_report(START_PATH, timeout=timer_probe_due - time.monotonic())
     assert len(stub.requests_to(MANIFEST_PATH)) == 2
+
+
+def test_the_planner_page_is_not_taken_for_the_offline_notice(app, stub, tmp_path):
+    run = app.start()
+    window = run.wait_window()
+    stub.wait_for_report(START_PATH)
+    shot = tmp_path / "planner.png"
+
+    def planner_drawn():
+        run.screenshot(shot)
+        return colour_box(shot, BUTTON_GREEN, inner_area(run, window))
+    # Its header and links are drawn in the pill's green.
+    wait_until(planner_drawn, 20, "the planner page on screen", interval=0.2)
+
+    assert offline_notice_button(run, window, shot) is None
 
 
 def data_home_below_a_file(tmp_path):

@@ -38,6 +38,23 @@ def kill_web_process(run):
     wait_until(lambda: pid not in web_processes(run.pid), 10, f"web process {pid} to end")
 
 
+def test_a_click_reaches_the_page_that_came_back_after_its_web_process_was_killed(app, stub, settings):
+    run = app.start()
+    window = run.wait_window()
+    stub.wait_for_report(START_PATH)
+    since = len(stub.reports)
+    kill_web_process(run)
+    stub.wait_for_report(START_PATH, since=since, timeout=15)
+
+    link = stub.run_js("document.querySelector('a[href=\"/trips\"]').getBoundingClientRect().toJSON()")
+    since = len(stub.reports)
+    run.click(window, round(link["x"] + link["width"] / 2), round(link["y"] + link["height"] / 2))
+    # The link was followed from the page that came back.
+    assert stub.wait_for_report("/trips", since=since, timeout=15)["referrer"] == settings.origin + START_PATH
+    run.close(window)
+    assert run.wait() == 0, run.stderr_text()
+
+
 def test_a_killed_web_process_brings_the_page_back_and_a_crash_loop_ends_on_the_notice(app, stub, tmp_path):
     run = app.start()
     window = run.wait_window()
