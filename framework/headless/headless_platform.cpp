@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <random>
+
 #include <algorithm>
 
 #include "framework/host_script.h"
@@ -195,8 +197,17 @@ void headless_window::page_invokes(const std::string& command, const std::string
 
 headless_os::headless_os(std::filesystem::path root_) : root(std::move(root_)) {
     // Tests run in parallel processes: each backend gets a lock and channel folder of its own.
+#if defined(_WIN32)
+    std::random_device random;
+    for (int draw = 0; draw < 100 && runtime.empty(); ++draw) {
+        const auto folder = std::filesystem::temp_directory_path() / ("zuvo-run-" + std::to_string(random()));
+        std::error_code ec;
+        if (std::filesystem::create_directory(folder, ec)) runtime = own_runtime_ = folder;
+    }
+#else
     std::string folder = (std::filesystem::temp_directory_path() / "zuvo-run-XXXXXX").string();
     if (::mkdtemp(folder.data())) runtime = own_runtime_ = folder;
+#endif
 }
 
 headless_os::~headless_os() {
