@@ -2,7 +2,8 @@
 # Cross-builds the Windows build's libraries as static mingw-w64 libraries from Debian's own
 # source packages, at the versions this machine has installed: ICU (its common library, with only
 # the UTS #46 normalisation data that the URL library's IDNA processing loads, packaged in),
-# libsodium, libzip (with Debian's mingw zlib) and Brotli.
+# libsodium, libzip (with Debian's mingw zlib) and Brotli; and minisign, for the tests that sign
+# with the real tool under Wine.
 #
 #   tools/build-windows-libraries.sh [CMAKE_FILE]
 #
@@ -21,6 +22,8 @@ libraries=(
   "libsodium 1.0.18-1+deb12u1 libsodium-dev"
   "libzip 1.7.3-1 libzip-dev"
   "brotli 1.0.9-2+deb12u1 libbrotli-dev"
+  # not a library: the real minisign for the Windows build's tests, against the libsodium above
+  "minisign 0.11-1 minisign"
 )
 # Raised whenever a recipe below changes what a cached folder holds.
 recipe_revision=1
@@ -116,6 +119,12 @@ build_libzip() {
 
 build_brotli() {
   cmake_library "$1" "$2" -DBROTLI_DISABLE_TESTS=ON
+}
+
+build_minisign() {
+  local sodium=${folders[libsodium]}
+  cmake_library "$1" "$2" -DBUILD_STATIC_EXECUTABLES=ON -DSODIUM_INCLUDE_DIR="$sodium/include" \
+    -DSODIUM_LIBRARY="$sodium/lib/libsodium.a" -DCMAKE_C_FLAGS=-DSODIUM_STATIC
 }
 
 # Builds one library into the cache unless it is there already; prints its folder.
