@@ -38,11 +38,22 @@ struct minisign_key {
     std::string public_key_text;
 };
 
+// The tool built for Windows writes its files with CR LF line ends; the tests see the files as the
+// release tools on Linux write them.
+inline void use_lf_line_ends([[maybe_unused]] const std::filesystem::path& file) {
+#if defined(_WIN32)
+    std::string text = read_file(file);
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
+    write_file(file, text);
+#endif
+}
+
 inline minisign_key make_minisign_key(const temp_folder& folder, const std::string& name) {
     minisign_key key{folder / (name + ".pub"), folder / (name + ".key"), {}};
     const std::string command = minisign_command("-G -f -W -p " + tool_argument(key.public_file.string()) + " -s " +
                                                  tool_argument(key.secret_file.string()));
     if (std::system(command.c_str()) != 0) throw std::runtime_error("minisign -G failed");
+    use_lf_line_ends(key.public_file);
     key.public_key_text = base64::encode(read_file(key.public_file));
     return key;
 }
@@ -60,6 +71,7 @@ inline std::string minisign_sign(const temp_folder& folder, const minisign_key& 
         tool_argument(data_file.string()) + " -x " + tool_argument(signature_file.string()) + " -t " +
         tool_argument(trusted_comment));
     if (std::system(command.c_str()) != 0) throw std::runtime_error("minisign -S failed");
+    use_lf_line_ends(signature_file);
     return base64::encode(read_file(signature_file));
 }
 

@@ -33,8 +33,6 @@ signature_lines split(const std::string& encoded) {
     for (auto* part : parts) {
         const auto end = text.find('\n', at);
         *part = text.substr(at, end - at);
-        // The tool built for Windows writes its lines with CR LF.
-        if (!part->empty() && part->back() == '\r') part->pop_back();
         at = end + 1;
     }
     return lines;
