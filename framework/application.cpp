@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/app_core.h"
+#include "framework/command_name.h"
 #include "framework/core_commands.h"
 
 namespace zuvo::fw {
@@ -49,6 +50,11 @@ void app_core::window_destroyed(window& source) {
 
 void app_core::invoke(window& caller, const std::string& page_url, const std::string& command,
                       const nlohmann::json& args, std::function<void(result<nlohmann::json>)> reply) {
+    // Checked before anything compares the name, so that only whole names are ever matched.
+    if (!is_command_name(command)) {
+        reply(fail(std::string(not_a_command_name)));
+        return;
+    }
     const command_call call{command, caller.label(), page_url};
     if (!config.allows || !config.allows(call)) {
         reply(fail("Command " + command + " not allowed by ACL"));
@@ -191,6 +197,7 @@ result<application> app_builder::build(app_config config, std::unique_ptr<platfo
                                        std::vector<std::string> arguments) {
     auto loop = backend->create_event_loop();
     if (!loop) return loop.failure();
+    backend->show_fatal_errors(config.product_name);
     auto core = std::make_shared<app_core>(std::move(config), std::move(backend), std::move(arguments));
     core->setup = std::move(setup_);
     register_core_commands(core->commands);

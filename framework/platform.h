@@ -38,6 +38,10 @@ public:
     // termination request), the backend calls `handler` on the UI thread instead of letting the
     // process die, and the application ends its run loop the normal way.
     virtual void on_session_end(std::function<void()> handler) { (void)handler; }
+    // Called once the event loop exists: from then on a fatal error on the UI thread is shown
+    // to the user, under the title `product_name`, before the process ends (where the backend
+    // can show anything).
+    virtual void show_fatal_errors(const std::string& product_name) { (void)product_name; }
     // Runs `task` on the UI thread; safe from any thread.
     virtual void post(std::function<void()> task) = 0;
     virtual bool on_ui_thread() const = 0;

@@ -110,6 +110,10 @@ struct window_options {
     // Asked when a page requests a new window; no window is ever created.
     std::function<void(const std::string& url, const window_features& features)> on_new_window;
     std::function<void(window& window, const std::string& url, page_load_event event)> on_page_load;
+    // True for the address of a page, or "scheme://host[:port]/" of a host, whose requests beyond
+    // its own page the window serves: script dialogs and printing of the top page, HTTP sign-in
+    // challenges, downloads. Unset, it serves none.
+    std::function<bool(const std::string& url)> serves_content;
 };
 
 }  // namespace zuvo::fw

@@ -12,6 +12,8 @@ packages=(
   # end-to-end tests and demo
   xvfb openbox xdotool x11-utils imagemagick dbus dbus-x11 xdg-utils desktop-file-utils appstream
   fonts-dejavu-core ca-certificates python3 python3-pytest python3-gi gir1.2-gtk-3.0 minisign openssl zip
+  # reading a dialog's texts as a screen reader does (the accessibility bus, its client, gdbus)
+  at-spi2-core gir1.2-atspi-2.0 libglib2.0-bin
   # more desktops for the end-to-end tests: X11 window managers and a headless Wayland compositor
   mutter metacity weston
   # the Windows build (mingw-w64) and its tests (Wine, 64-bit)
@@ -20,6 +22,8 @@ packages=(
   # (tools/build-windows-libraries.sh; libsodium's is configured by autoreconf, as Debian
   # builds it); zlib comes built for mingw
   dpkg-dev autoconf automake libtool libz-mingw-w64-dev
+  # the Windows installer (NSIS)
+  nsis
 )
 
 as_root=()

@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the program on its built-in demo: a demo build whose planner origin
 # is the local planner stub (https://localhost:PORT), started together with the stub. PORT is
-# ZUVO_LOOPBACK_PORT, 47813 by default, as for configure-loopback-build.sh.
+# ZUVO_LOOPBACK_PORT, or the free one that configure-loopback-build.sh chose.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-port=${ZUVO_LOOPBACK_PORT:-47813}
-export ZUVO_LOOPBACK_PORT=$port
 
 bash tools/install-deps.sh
 bash tools/configure-loopback-build.sh build-demo >/dev/null
+port=$(sed -n 's|^ZUVO_DESKTOP_ORIGIN:STRING=https://localhost:\([0-9]*\)$|\1|p' build-demo/CMakeCache.txt)
 cmake --build build-demo -j"$(nproc)" --target zuvo-desktop
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -42,9 +42,18 @@ from update_host import UpdateHost, json_answer  # noqa: E402
 
 MINIMAL_IN_BUILD = Path("bench/minimal-webview/minimal_webview")
 FAIR_IN_BUILD = Path("bench/minimal-webview/fair_webview")
-CURRENT_VERSION = "2.9.0"
 LOAD_FINISHED_LINE = re.compile(r"^load-finished (\d+\.\d+)$", re.MULTILINE)
 MARK_TIMEOUT_S = 60
+
+
+def _version_of_source(cache):
+    """The version the build was made with, read from its source tree's identity header."""
+    source = re.search(r"^CMAKE_HOME_DIRECTORY:INTERNAL=(.*)$", cache, re.MULTILINE)
+    identity = Path(source.group(1)) / "src" / "config" / "identity.h" if source else None
+    found = re.search(r'version_text = "([^"]+)"', identity.read_text(encoding="utf-8")) if identity else None
+    if found is None:
+        sys.exit("cannot read the build's version from its source tree's src/config/identity.h")
+    return found.group(1)
 
 
 class BuildTree:
@@ -64,6 +73,7 @@ class BuildTree:
             sys.exit(f"{self.folder} is not a loopback build; configure it with tools/configure-loopback-build.sh")
         self.origin_port = int(origin.group(1))
         self.origin = f"https://localhost:{self.origin_port}"
+        self.version = _version_of_source(cache)
         self.update_port = self.origin_port + 2
         needs = (self.program, self.cert) if program_only else (self.program, self.minimal, self.fair, self.cert,
                                                                 self.cert_key)
@@ -203,7 +213,7 @@ class Session:
         self.update_host = self._stack.enter_context(
             TimedUpdateHost(self.build.update_port, self.build.cert, self.build.cert_key))
         # A live check that finds no newer release: the update task runs to its end at every start.
-        self.update_host.serve_manifest(json_answer(json.dumps({"version": CURRENT_VERSION, "platforms": {}})))
+        self.update_host.serve_manifest(json_answer(json.dumps({"version": self.build.version, "platforms": {}})))
         self._root = Path(self._stack.enter_context(tempfile.TemporaryDirectory(prefix="zuvo-bench-")))
         return self
 
@@ -279,8 +289,9 @@ def start_minimal_until_loaded(session, launcher, *args):
     return run, finished - started
 
 
-def common_arguments(description, default_runs):
-    parser = argparse.ArgumentParser(description=description)
+def common_arguments(doc, default_runs):
+    """The arguments every driver takes; its --help shows the driver's whole `doc`, as written."""
+    parser = argparse.ArgumentParser(description=doc, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", required=True, help="loopback build tree configured with -DZUVO_BENCH=ON")
     parser.add_argument("--runs", type=int, default=default_runs, help="measured runs of each program")
     parser.add_argument("--warmup", type=int, default=1, help="unmeasured runs of each program first")

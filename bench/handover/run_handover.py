@@ -52,7 +52,7 @@ def time_until_exit(command, env, cwd, cpus=None):
 
 
 def main():
-    args = common_arguments(__doc__.splitlines()[0], default_runs=30).parse_args()
+    args = common_arguments(__doc__, default_runs=30).parse_args()
     build, reference = builds_of(args)
     programs = {"zuvo": build.program}
     if reference:

@@ -96,7 +96,7 @@ def read_memory(pid):
 
 
 def main():
-    args = common_arguments(__doc__.splitlines()[0], default_runs=15).parse_args()
+    args = common_arguments(__doc__, default_runs=15).parse_args()
     build, reference = builds_of(args)
     names = ["minimal", "fair", "zuvo"] + (["reference"] if reference else [])
     titles = {"minimal": "minimal web view", "fair": "fair web view", "zuvo": "ZUVO", "reference": "ZUVO (reference)"}

@@ -38,7 +38,7 @@ MARKS = (("manifest", "sent GET /manifest.webmanifest (the probe)"),
 
 
 def main():
-    args = common_arguments(__doc__.splitlines()[0], default_runs=15).parse_args()
+    args = common_arguments(__doc__, default_runs=15).parse_args()
     build, reference = builds_of(args)
     minimal_s = []
     marks = {name: {"manifest": [], "dashboard": [], "report": [], "update": []}

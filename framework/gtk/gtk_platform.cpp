@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "framework/gtk/fatal_dialog.h"
 #include "framework/gtk/gtk_window.h"
 #include "framework/gtk/program_identity.h"
 #include "framework/gtk/session_end.h"
@@ -64,6 +65,8 @@ void gtk_platform::run_event_loop(std::function<void()> first_turn) {
     loop_running_ = false;
     stop_watching_session_end();
 }
+
+void gtk_platform::show_fatal_errors(const std::string& product_name) { show_fatal_errors_in_dialogs(product_name); }
 
 void gtk_platform::quit() {
     quit_requested_ = true;

@@ -18,6 +18,7 @@ public:
     result<void> create_event_loop() override;
     void run_event_loop(std::function<void()> first_turn) override;
     void quit() override;
+    void show_fatal_errors(const std::string& product_name) override;
     void on_session_end(std::function<void()> handler) override;
     void post(std::function<void()> task) override;
     bool on_ui_thread() const override;

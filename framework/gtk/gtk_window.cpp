@@ -46,6 +46,7 @@ gtk_window::~gtk_window() {
 result<void> gtk_window::open(const std::string& icon_png, const std::string& warm_origin) {
     content_ = webkit_user_content_manager_new();
     if (!install_command_channel(content_)) return fail("cannot register the command channel");
+    if (!dialogs_.install(content_)) return fail("cannot register the dialog announcements");
     for (const auto& source : top_frame_scripts(options_)) {
         WebKitUserScript* script =
             webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -74,7 +75,7 @@ result<void> gtk_window::open(const std::string& icon_png, const std::string& wa
         hints.min_height = static_cast<int>(std::lround(options_.min_inner_size.height));
         gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
     }
-    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    gtk_container_add(GTK_CONTAINER(window_), notice_.wrap(GTK_WIDGET(view_)));
     connect_signals();
     // The engine starts its page process now and works on it while the icon is decoded and the
     // window is mapped.
@@ -110,6 +111,14 @@ void gtk_window::connect_signals() {
     g_signal_connect(view_, "key-release-event", G_CALLBACK(super_as_meta_cb), nullptr);
     g_signal_connect(content_, "script-message-with-reply-received::zuvo", G_CALLBACK(on_command_cb), this);
     recovery_.watch(view_, options_.url);
+    dialogs_.watch(
+        view_, GTK_WINDOW(window_), options_.title, [this](const std::string& url) { return serves(url.c_str()); },
+        [this](const std::string& url) { downloads_.expect(url); });
+    downloads_.watch(context_, view_, notice_);
+}
+
+bool gtk_window::serves(const char* url) const {
+    return url && options_.serves_content && options_.serves_content(url);
 }
 
 result<void> gtk_window::alive() const {
@@ -257,7 +266,14 @@ gboolean gtk_window::on_decide_policy_cb(WebKitWebView*, WebKitPolicyDecision* d
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         if (w->warmup_.refuse_own(uri ? uri : "", decision)) return TRUE;
     }
-    return decide_policy(w->options_, decision, type);
+    if (decide_policy(w->options_, decision, type)) return TRUE;
+    // A response the window keeps, which the engine would save rather than show.
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        WebKitURIRequest* request = webkit_response_policy_decision_get_request(response);
+        return w->downloads_.take_response(response, w->serves(request ? webkit_uri_request_get_uri(request) : nullptr));
+    }
+    return FALSE;
 }
 
 gboolean gtk_window::on_load_failed_cb(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
@@ -296,9 +312,12 @@ gboolean gtk_window::on_command_cb(WebKitUserContentManager*, JSCValue* message,
     if (jsc_value_is_object(message)) {
         JSCValue* cmd = jsc_value_object_get_property(message, "cmd");
         if (jsc_value_is_string(cmd)) {
-            gchar* text = jsc_value_to_string(cmd);
-            command = text;
-            g_free(text);
+            // All of the name, NUL bytes included: a C string would end at the first one.
+            GBytes* bytes = jsc_value_to_string_as_bytes(cmd);
+            gsize length = 0;
+            const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &length));
+            if (data) command.assign(data, length);
+            g_bytes_unref(bytes);
         }
         g_object_unref(cmd);
         JSCValue* arguments = jsc_value_object_get_property(message, "args");

@@ -7,7 +7,10 @@
 #include <optional>
 
 #include "framework/gtk/connection_warmup.h"
+#include "framework/gtk/content_dialogs.h"
 #include "framework/gtk/deferred_move.h"
+#include "framework/gtk/downloads.h"
+#include "framework/gtk/in_window_notice.h"
 #include "framework/gtk/start_up_heap.h"
 #include "framework/gtk/web_process_recovery.h"
 #include "framework/platform.h"
@@ -60,6 +63,7 @@ public:
 
 private:
     void connect_signals();
+    bool serves(const char* url) const;
     result<void> alive() const;
     // Waiting for the window manager to answer the program's own geometry and state requests.
     void await_answer();
@@ -117,6 +121,9 @@ private:
     web_process_recovery recovery_;
     connection_warmup warmup_;
     start_up_heap start_up_heap_;
+    in_window_notice notice_;
+    content_dialogs dialogs_;
+    downloads downloads_;
 };
 
 }  // namespace zuvo::fw::gtk

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "framework/gtk/entry_program.h"
 #include "support/text/desktop_entry_exec.h"
 
 namespace zuvo::fw::gtk {
@@ -114,8 +115,9 @@ std::vector<std::string> declared_types(const std::filesystem::path& entry_path,
     return types;
 }
 
-result<std::string> entry_text(const scheme_registration& r, const std::vector<std::string>& types) {
-    auto exec = text::desktop_exec_argument(r.program.string());
+result<std::string> entry_text(const scheme_registration& r, const std::filesystem::path& program,
+                               const std::vector<std::string>& types) {
+    auto exec = text::desktop_exec_argument(program.string());
     if (!exec) return exec.failure();
     keyfile_ptr entry(g_key_file_new());
     const char* group = G_KEY_FILE_DESKTOP_GROUP;
@@ -124,7 +126,7 @@ result<std::string> entry_text(const scheme_registration& r, const std::vector<s
                           (r.display_name.empty() ? r.identifier : r.display_name).c_str());
     g_key_file_set_string(entry.get(), group, G_KEY_FILE_DESKTOP_KEY_EXEC, (*exec + " %u").c_str());
     // Once the program's file is gone, desktops pass over the entry (to a packaged one, if any).
-    g_key_file_set_string(entry.get(), group, G_KEY_FILE_DESKTOP_KEY_TRY_EXEC, r.program.c_str());
+    g_key_file_set_string(entry.get(), group, G_KEY_FILE_DESKTOP_KEY_TRY_EXEC, program.c_str());
     if (!r.icons.empty()) g_key_file_set_string(entry.get(), group, G_KEY_FILE_DESKTOP_KEY_ICON, r.identifier.c_str());
     std::vector<const gchar*> listed;
     for (const auto& type : types) listed.push_back(type.c_str());
@@ -182,7 +184,9 @@ result<void> register_scheme_for_user(const scheme_registration& r, const xdg_fo
         for (const auto& icon : r.icons)
             if (auto written = write_if_changed(icon_path(folders, r.identifier, icon), icon.png); !written)
                 return written;
-        auto text = entry_text(r, declared_types(entry_path, mime_type));
+        auto program = entry_program(folders.data_home, r.identifier, r.program);
+        if (!program) return program.failure();
+        auto text = entry_text(r, *program, declared_types(entry_path, mime_type));
         if (!text) return text.failure();
         if (auto written = write_if_changed(entry_path, *text); !written) return written;
     }

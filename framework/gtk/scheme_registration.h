@@ -3,7 +3,8 @@
 // identifier (so that docks match it with the window's app id), its icons in the user's hicolor
 // theme, and the default handler in the user's mimeapps.list. Every file is written only when
 // its content changed. Where the system has a packaged entry of the same identifier for the
-// scheme, that entry is the handler and no per-user entry is kept to hide it.
+// scheme, that entry is the handler and no per-user entry is kept to hide it. The entry names
+// the program as entry_program.h says (through a link where its path holds a '%').
 #include <filesystem>
 #include <string>
 #include <vector>

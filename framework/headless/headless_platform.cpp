@@ -4,8 +4,13 @@
 
 #include <random>
 
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 
+#include "framework/fail_fast.h"
 #include "framework/host_script.h"
 
 namespace zuvo::fw::headless {
@@ -260,6 +265,25 @@ result<std::unique_ptr<window>> headless_platform::create_window(const window_op
     auto made = std::make_unique<headless_window>(*this, options, host);
     created.push_back(made.get());
     return std::unique_ptr<window>(std::move(made));
+}
+
+namespace {
+
+std::string& fatal_title() {
+    static std::string title;
+    return title;
+}
+
+void write_fatal_notice(std::string_view message) {
+    const std::string shown = "shown as " + fatal_title() + ": " + std::string(message) + "\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, shown.data(), shown.size());
+}
+
+}  // namespace
+
+void headless_platform::show_fatal_errors(const std::string& product_name) {
+    fatal_title() = product_name;
+    show_fatal_errors_with(write_fatal_notice);
 }
 
 headless_window* headless_platform::window_by_label(const std::string& label) const {

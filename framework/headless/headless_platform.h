@@ -155,6 +155,9 @@ public:
     explicit headless_platform(std::filesystem::path root = std::filesystem::temp_directory_path());
 
     result<void> create_event_loop() override { return {}; }
+    // As a display would: a fatal error is "shown" on standard error, after its message there,
+    // as "shown as <product name>: <message>".
+    void show_fatal_errors(const std::string& product_name) override;
     void run_event_loop(std::function<void()> first_turn) override;
     void quit() override { quit_requested = true; }
     void on_session_end(std::function<void()> handler) override { end_session = std::move(handler); }

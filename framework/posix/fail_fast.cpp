@@ -15,6 +15,8 @@ void fail_fast(std::string_view message) {
         rest.remove_prefix(static_cast<std::size_t>(written));
     }
     [[maybe_unused]] const ssize_t newline = ::write(STDERR_FILENO, "\n", 1);
+    // A program started from the desktop has no standard error anyone reads.
+    show_fatal_notice(message);
     std::abort();
 }
 

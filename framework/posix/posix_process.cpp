@@ -16,6 +16,7 @@
 #include "framework/posix/helper_process.h"
 #include "framework/posix/instance_lock.h"
 #include "framework/posix/runtime_folder.h"
+#include "framework/posix/xdg_environment.h"
 
 namespace zuvo::fw::posix {
 
@@ -149,7 +150,12 @@ result<std::unique_ptr<fw::hand_over_listener>> posix_process::listen_for_hand_o
 namespace zuvo::fw {
 
 process_services& this_process() {
-    static posix::posix_process process;
+    // The program's first call, while it has one thread: from here on every reader of the XDG
+    // folders (GLib, the web engine, programs started from here) sees only valid values.
+    static posix::posix_process process = [] {
+        posix::drop_relative_xdg_folders();
+        return posix::posix_process();
+    }();
     return process;
 }
 

@@ -22,6 +22,7 @@ void write_to_standard_error(std::string_view text) {
 void fail_fast(std::string_view message) {
     write_to_standard_error(message);
     write_to_standard_error("\n");
+    show_fatal_notice(message);
     __asm__ __volatile__("int $0x29" : : "c"(fast_fail_fatal_app_exit) : "memory");
     __builtin_unreachable();
 }

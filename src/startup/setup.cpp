@@ -6,6 +6,7 @@
 #include "src/navigation/deep_link_intake.h"
 #include "src/navigation/navigation_policy.h"
 #include "src/navigation/planner_origin.h"
+#include "src/navigation/served_content.h"
 #include "src/update/update_task.h"
 #include "src/page_scripts/page_scripts.h"
 
@@ -40,6 +41,10 @@ fw::window_options main_window_options(const fw::app_handle& app, std::string_vi
         if (parsed) navigation::decide_new_window(app, *parsed, features);
     };
     options.on_page_load = show_on_load;
+    options.serves_content = [](const std::string& target) {
+        auto parsed = url::parse(target);
+        return parsed && navigation::serves_content_of(*parsed, navigation::planner_origin());
+    };
     return options;
 }
 

@@ -1,11 +1,12 @@
 #include "src/state/state_file.h"
 
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <optional>
 
+#include "support/file/link_target.h"
 #include "support/file/replace_file.h"
+#include "support/file/small_file.h"
 #include "support/json/strict_json.h"
 #include "support/text/utf8.h"
 
@@ -123,19 +124,13 @@ std::string serialize_window_state(const record_cache& records) {
 }
 
 result<record_cache> read_state_file(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return fail("cannot open " + file.string());
-    std::string content;
-    char buffer[8192];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-        content.append(buffer, static_cast<std::size_t>(in.gcount()));
-    // A read error (a folder by that name, for one) sets badbit; the end of the file does not.
-    if (in.bad()) return fail("cannot read " + file.string());
-    return parse_window_state(content);
+    auto content = files::read_small_regular_file(file, longest_state_file);
+    if (!content) return content.failure();
+    return parse_window_state(*content);
 }
 
 result<void> write_state_file(const std::filesystem::path& file, const record_cache& records) {
-    return files::replace_file_contents(file, serialize_window_state(records));
+    return files::replace_file_contents(files::write_through_links(file), serialize_window_state(records));
 }
 
 }  // namespace zuvo::state

@@ -8,6 +8,7 @@
 
 #include "src/config/data_folders.h"
 #include "src/state/state_file.h"
+#include "support/file/link_target.h"
 #include "support/file/replace_file.h"
 
 namespace zuvo::state {
@@ -141,7 +142,7 @@ result<void> window_state_component::initialize(fw::app_handle app, const nlohma
     auto folder = window_state_folder(app);
     if (!folder) return {};
     // A save killed before its rename leaves its temporary file; nothing else ever removes it.
-    (void)files::remove_leftover_temporaries(*folder / state_file_name);
+    (void)files::remove_leftover_temporaries(files::write_through_links(*folder / state_file_name));
     auto loaded = read_state_file(*folder / state_file_name);
     // A missing or invalid file counts as no saved state; it is left as it is.
     if (!loaded) return {};

@@ -1,10 +1,12 @@
 #include "src/update/check_for_update.h"
 
+#include "src/update/absolute_url.h"
 #include "src/update/endpoint_template.h"
 #include "src/update/platform_key.h"
 #include "src/update/release_manifest.h"
-#include "src/update/absolute_url.h"
+#include "src/update/update_log.h"
 #include "src/update/version_rule.h"
+#include "support/http/reason_phrase.h"
 #include "support/json/strict_json.h"
 #include "support/semver.h"
 
@@ -12,6 +14,8 @@ namespace zuvo::update {
 namespace {
 
 bool is_success(int status) { return status >= 200 && status <= 299; }
+
+std::string status_text(int status) { return std::to_string(status) + " " + std::string(http::reason_phrase(status)); }
 
 }  // namespace
 
@@ -37,8 +41,14 @@ result<std::optional<update_offer>> check_for_update(const update_settings& sett
             remembered = answer.failure();
             continue;
         }
-        if (!is_success(answer->status)) continue;
-        if (answer->status == 204) return std::optional<update_offer>{};
+        if (!is_success(answer->status)) {
+            log_update_reason("the update endpoint " + url->href + " answered " + status_text(answer->status));
+            continue;
+        }
+        if (answer->status == 204) {
+            log_update_reason("the update endpoint " + url->href + " offers no release (" + status_text(204) + ")");
+            return std::optional<update_offer>{};
+        }
         if (answer->body_error) return fail(*answer->body_error);
 
         auto document = json::parse_strict_json(answer->body);
@@ -53,7 +63,11 @@ result<std::optional<update_offer>> check_for_update(const update_settings& sett
     }
     if (!manifest) return remembered ? *remembered : fail(no_valid_manifest_message);
 
-    if (!is_update(*current, manifest->version, settings.allow_downgrades)) return std::optional<update_offer>{};
+    if (!is_update(*current, manifest->version, settings.allow_downgrades)) {
+        log_update_reason("no newer release: the update endpoint offers " + semver::to_string(manifest->version) +
+                          ", this program is " + settings.current_version);
+        return std::optional<update_offer>{};
+    }
 
     const auto keys = candidate_platform_keys(settings.target, settings.arch, settings.installer_kind);
     for (const auto& key : keys) {

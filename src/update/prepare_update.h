@@ -13,7 +13,7 @@
 
 namespace zuvo::update {
 
-// Every failure is dropped: nothing when there is no newer release or a step failed.
+// Nothing when there is no newer release or a step failed; the update log says why.
 std::optional<placed_installer> prepare_update(const update_settings& settings, const install_environment& environment);
 
 // The helper's work on one request: the placed installer's message, or empty text.

@@ -4,6 +4,7 @@
 #include "src/update/helper_messages.h"
 #include "src/update/prepare_update.h"
 #include "src/update/update_helper.h"
+#include "src/update/update_log.h"
 
 namespace zuvo::update {
 
@@ -32,9 +33,13 @@ int run_update_helper(fw::process_services& process) {
     process.end_with_starter();
     try {
         auto request = read_request();
-        if (!request) return 0;
+        if (!request) {
+            log_update_reason("the update helper could not read the attempt: too long or unreadable");
+            return 0;
+        }
         const std::string answer = answer_update_request(*request);
         if (answer.empty() || write_answer(answer)) return 0;
+        log_update_reason("the update helper could not hand the placed installer to the program");
         // No one reads the answer any more: the installer is not started, so it goes.
         if (auto placed = decode_installer(answer)) {
             std::error_code ignored;
@@ -42,6 +47,7 @@ int run_update_helper(fw::process_services& process) {
         }
     } catch (...) {
         // Nothing an update host sends may do more than end this attempt.
+        log_update_reason("the update helper's attempt ended on an unexpected failure");
     }
     return 0;
 }

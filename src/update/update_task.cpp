@@ -7,6 +7,7 @@
 #include "src/update/install_update.h"
 #include "src/update/program_settings.h"
 #include "src/update/update_in_process.h"
+#include "src/update/update_log.h"
 #include "src/update/update_through_helper.h"
 #include "src/update/updater_component.h"
 
@@ -16,13 +17,22 @@ namespace {
 
 std::optional<update_settings> assemble_settings(const fw::app_handle& app) {
     auto* updater = dynamic_cast<updater_component*>(app.find_component("updater"));
-    if (!updater) return std::nullopt;
+    if (!updater) {
+        log_update_reason("no update check: the program has no updater");
+        return std::nullopt;
+    }
     update_settings settings = updater->section_settings();
     add_program_settings(settings, app.arguments(), app.config().product_name, app.config().version_text);
 
-    if (settings.endpoints.empty()) return std::nullopt;
+    if (settings.endpoints.empty()) {
+        log_update_reason("no update check: no update endpoint is set");
+        return std::nullopt;
+    }
     auto program = app.os().current_executable();
-    if (!program || !program->has_parent_path()) return std::nullopt;
+    if (!program || !program->has_parent_path()) {
+        log_update_reason("no update check: the program's own path is unknown");
+        return std::nullopt;
+    }
     return settings;
 }
 
@@ -58,12 +68,16 @@ void attempt_update(const fw::app_handle& app) {
 
 void update_task(fw::app_handle app) {
     // A system package is updated by the package manager; the program asks no update host.
-    if (!build::self_update) return;
+    if (!build::self_update) {
+        log_update_reason("no update check: this build is updated by the system's package manager");
+        return;
+    }
     // Nothing an update host sends may end the program: whatever escapes the attempt (an
     // allocation that failed, say) ends the attempt only, like any other failure.
     try {
         attempt_update(app);
     } catch (...) {
+        log_update_reason("the update attempt ended on an unexpected failure");
         // A clean-up run just before the failure is taken back, so the program goes on as before.
         try {
             app.undo_cleanup_before_exit();

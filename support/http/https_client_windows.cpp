@@ -6,7 +6,6 @@
 #include "support/http/https_client.h"
 
 #include <windows.h>
-#include <wincrypt.h>
 #include <winhttp.h>
 
 #include <algorithm>
@@ -15,8 +14,12 @@
 #include <chrono>
 #include <vector>
 
+#include "support/http/automatic_proxy_windows.h"
+#include "support/http/internet_settings_windows.h"
 #include "support/http/proxy_environment_windows.h"
 #include "support/http/reason_phrase.h"
+#include "support/http/request_target_windows.h"
+#include "support/http/server_certificate_windows.h"
 #include "support/http/winhttp_steps_windows.h"
 #include "support/text/ascii_case.h"
 #include "support/text/utf16.h"
@@ -47,201 +50,6 @@ struct handle_closer {
 };
 using owned_handle = std::unique_ptr<void, handle_closer>;
 
-// The parts of an absolute http or https URL that a request needs.
-struct target {
-    bool secure = false;
-    std::string host;  // lower case; IPv6 without brackets
-    std::wstring connect_name;  // the host as WinHTTP is to connect to it
-    INTERNET_PORT port = 0;
-    std::wstring path_and_query;  // "/" at least; no fragment
-};
-
-// RFC 3986's generic syntax, read here: Wine's WinHttpCrackUrl does not read IPv6 literals.
-std::optional<target> parse_target(std::string_view url) {
-    const auto scheme_end = url.find("://");
-    if (scheme_end == std::string_view::npos) return std::nullopt;
-    const std::string scheme = text::ascii_lowercase(url.substr(0, scheme_end));
-    if (scheme != "http" && scheme != "https") return std::nullopt;
-    if (url.find_first_of(" \t\r\n") != std::string_view::npos) return std::nullopt;
-    target t;
-    t.secure = scheme == "https";
-    std::string_view rest = url.substr(scheme_end + 3);
-    rest = rest.substr(0, rest.find('#'));
-    const auto authority_end = rest.find_first_of("/?");
-    std::string_view authority = rest.substr(0, authority_end);
-    const std::string_view path_and_query = authority_end == std::string_view::npos ? std::string_view() : rest.substr(authority_end);
-    if (const auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
-    std::string_view host = authority;
-    std::string_view port;
-    if (authority.starts_with('[')) {
-        const auto close = authority.find(']');
-        if (close == std::string_view::npos) return std::nullopt;
-        host = authority.substr(1, close - 1);
-        const std::string_view after = authority.substr(close + 1);
-        if (!after.empty() && !after.starts_with(':')) return std::nullopt;
-        if (!after.empty()) port = after.substr(1);
-    } else if (const auto colon = authority.rfind(':'); colon != std::string_view::npos) {
-        host = authority.substr(0, colon);
-        port = authority.substr(colon + 1);
-    }
-    if (host.empty()) return std::nullopt;
-    unsigned number = t.secure ? 443 : 80;
-    if (!port.empty() && (std::from_chars(port.data(), port.data() + port.size(), number).ptr != port.data() + port.size() ||
-                          number == 0 || number > 65535)) {
-        return std::nullopt;
-    }
-    t.host = text::ascii_lowercase(host);
-    t.connect_name = wide(authority.starts_with('[') ? "[" + t.host + "]" : t.host);
-    t.port = static_cast<INTERNET_PORT>(number);
-    t.path_and_query = path_and_query.starts_with('/') ? wide(path_and_query) : L"/" + wide(path_and_query);
-    return t;
-}
-
-bool is_loopback_host(std::string_view host) {
-    if (host == "localhost" || host == "::1") return true;
-    // 127.0.0.0/8, in the dotted forms that name resolution accepts (127.1 is 127.0.0.1).
-    std::uint64_t parts[4] = {};
-    int count = 0;
-    std::size_t start = 0;
-    while (true) {
-        if (count == 4) return false;
-        const std::size_t dot = host.find('.', start);
-        const std::string_view part = host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-        if (part.empty() || part.size() > 10) return false;
-        int base = 10;
-        std::string_view digits = part;
-        if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-            base = 16;
-            digits.remove_prefix(2);
-        } else if (digits.size() > 1 && digits[0] == '0') {
-            base = 8;
-            digits.remove_prefix(1);
-        }
-        if (std::from_chars(digits.data(), digits.data() + digits.size(), parts[count], base).ptr !=
-            digits.data() + digits.size()) {
-            return false;
-        }
-        ++count;
-        if (dot == std::string_view::npos) break;
-        start = dot + 1;
-    }
-    // The last part fills the bytes the earlier ones leave.
-    for (int i = 0; i + 1 < count; ++i) {
-        if (parts[i] > 255) return false;
-    }
-    if (parts[count - 1] >= (std::uint64_t{1} << (8 * (5 - count)))) return false;
-    const std::uint64_t first_byte = count == 1 ? parts[0] >> 24 : parts[0];
-    return first_byte == 127;
-}
-
-// RFC 3986 section 5.2.4: the path without its "." and ".." segments.
-std::string remove_dot_segments(std::string_view input) {
-    std::string output;
-    while (!input.empty()) {
-        if (input.starts_with("../")) {
-            input.remove_prefix(3);
-        } else if (input.starts_with("./")) {
-            input.remove_prefix(2);
-        } else if (input.starts_with("/./")) {
-            input.remove_prefix(2);
-        } else if (input == "/.") {
-            input = "/";
-        } else if (input.starts_with("/../") || input == "/..") {
-            input = input.size() == 3 ? std::string_view("/") : input.substr(3);
-            const auto last = output.rfind('/');
-            output.erase(last == std::string::npos ? 0 : last);
-        } else if (input == "." || input == "..") {
-            input = {};
-        } else {
-            const auto next = input.find('/', 1);
-            output.append(input.substr(0, next));
-            input = next == std::string_view::npos ? std::string_view() : input.substr(next);
-        }
-    }
-    return output;
-}
-
-// RFC 3986 section 5.2: the absolute URL that a Location header names, read against the URL
-// that was asked for.
-std::string resolve_location(const std::string& base, std::string_view location) {
-    location = location.substr(0, location.find('#'));
-    const auto colon = location.find(':');
-    const auto delimiter = location.find_first_of("/?#");
-    if (colon != std::string_view::npos && colon > 0 && (delimiter == std::string_view::npos || colon < delimiter)) {
-        return std::string(location);
-    }
-    const std::string_view base_view = std::string_view(base).substr(0, base.find('#'));
-    const auto scheme_end = base_view.find("://");
-    const std::string_view scheme = base_view.substr(0, scheme_end);
-    if (location.starts_with("//")) return std::string(scheme) + ":" + std::string(location);
-    const auto authority_end = base_view.find_first_of("/?", scheme_end + 3);
-    const std::string_view origin = base_view.substr(0, authority_end);
-    const std::string_view base_rest = authority_end == std::string_view::npos ? std::string_view() : base_view.substr(authority_end);
-    const std::string_view base_path = base_rest.substr(0, base_rest.find('?'));
-    if (location.empty()) return std::string(base_view);
-    if (location.starts_with('?')) return std::string(origin) + std::string(base_path.empty() ? "/" : base_path) + std::string(location);
-    const std::string_view path = location.substr(0, location.find('?'));
-    const std::string_view query = location.substr(path.size());
-    std::string merged;
-    if (path.starts_with('/')) {
-        merged = std::string(path);
-    } else {
-        const auto last_slash = base_path.rfind('/');
-        merged = (last_slash == std::string_view::npos ? std::string("/") : std::string(base_path.substr(0, last_slash + 1))) +
-                 std::string(path);
-    }
-    return std::string(origin) + remove_dot_segments(merged) + std::string(query);
-}
-
-// A PEM certificate's DER bytes; nothing when the text holds none.
-std::optional<std::vector<BYTE>> pem_to_der(const std::string& pem) {
-    DWORD size = 0;
-    if (!::CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER, nullptr, &size,
-                                nullptr, nullptr) ||
-        size == 0) {
-        return std::nullopt;
-    }
-    std::vector<BYTE> der(size);
-    if (!::CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER, der.data(), &size,
-                                nullptr, nullptr)) {
-        return std::nullopt;
-    }
-    der.resize(size);
-    PCCERT_CONTEXT parsed = ::CertCreateCertificateContext(X509_ASN_ENCODING, der.data(), size);
-    if (parsed == nullptr) return std::nullopt;
-    ::CertFreeCertificateContext(parsed);
-    return der;
-}
-
-// Windows' own chain verification for a server certificate and host name.
-bool system_trusts(PCCERT_CONTEXT certificate, const std::string& host) {
-    CERT_CHAIN_PARA chain_para{};
-    chain_para.cbSize = sizeof chain_para;
-    PCCERT_CHAIN_CONTEXT chain = nullptr;
-    if (!::CertGetCertificateChain(nullptr, certificate, nullptr, certificate->hCertStore, &chain_para, 0, nullptr, &chain)) {
-        return false;
-    }
-    std::wstring server_name = wide(host);
-    SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl{};
-    ssl.cbSize = sizeof ssl;
-    ssl.dwAuthType = AUTHTYPE_SERVER;
-    ssl.pwszServerName = server_name.data();
-    CERT_CHAIN_POLICY_PARA policy{};
-    policy.cbSize = sizeof policy;
-    policy.pvExtraPolicyPara = &ssl;
-    CERT_CHAIN_POLICY_STATUS status{};
-    status.cbSize = sizeof status;
-    const bool verified = ::CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy, &status) &&
-                          status.dwError == 0;
-    ::CertFreeCertificateChain(chain);
-    return verified;
-}
-
-// Proxy discovery runs synchronously, so it has a session of its own, opened when first needed.
-struct system_proxy {
-    owned_handle discovery;
-};
-
 }  // namespace
 
 std::optional<std::string> response::header_value(std::string_view name) const {
@@ -254,15 +62,15 @@ std::optional<std::string> response::header_value(std::string_view name) const {
 struct client::state {
     client_options options;
     environment_proxies environment;
+    automatic_proxy automatic;
+    internet_settings_proxy internet_settings;
     std::wstring agent;
-    // One session per way out: WinHTTP takes a proxy per request, but Wine only per session.
-    // Before Windows 8.1 the system session cannot find the system's proxy itself: this side
-    // then asks, for each request.
+    // One session per way out: WinHTTP takes a proxy per request, but Wine only per session. The
+    // system session, for requests that no setting read here routes, finds the system's proxy
+    // itself where Windows can (8.1 and later).
     owned_handle system_session;
-    bool system_session_finds_proxy = false;
     owned_handle direct_session;
     std::vector<std::pair<std::string, owned_handle>> proxy_sessions;  // by "host:port"
-    system_proxy proxy;
     std::vector<BYTE> trusted_der;  // the loopback test certificate, when there is one
 
     // The session for a route; nullptr when it cannot be opened.
@@ -343,7 +151,7 @@ struct body_reader {
 // One hop's connection and request, and the steps that drive the request.
 class hop {
 public:
-    hop(HINTERNET session, const target& where, const std::atomic<bool>* cancel, std::optional<clock::time_point> deadline)
+    hop(HINTERNET session, const request_target& where, const std::atomic<bool>* cancel, std::optional<clock::time_point> deadline)
         : steps_(cancel, deadline) {
         connection_.reset(::WinHttpConnect(session, where.connect_name.c_str(), where.port, 0));
         if (!connection_) return;
@@ -403,10 +211,14 @@ std::string step_error_text(const step_outcome& outcome, std::optional<long> tim
         return "the operation timed out after " + std::to_string(timeout_ms.value_or(0)) + " milliseconds";
     case ERROR_WINHTTP_SECURE_FAILURE:
     case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
-    case ERROR_WINHTTP_SECURE_INVALID_CA:
-    case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
-    case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
         return secure_failure_text(outcome.secure_failure_flags);
+    // Wine names the failed check in the error alone, without the notice that gives the flags.
+    case ERROR_WINHTTP_SECURE_INVALID_CA:
+        return secure_failure_text(outcome.secure_failure_flags | WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CA);
+    case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
+        return secure_failure_text(outcome.secure_failure_flags | WINHTTP_CALLBACK_STATUS_FLAG_CERT_CN_INVALID);
+    case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
+        return secure_failure_text(outcome.secure_failure_flags | WINHTTP_CALLBACK_STATUS_FLAG_CERT_DATE_INVALID);
     case ERROR_WINHTTP_NAME_NOT_RESOLVED:
         return "could not resolve the host name";
     case ERROR_WINHTTP_CANNOT_CONNECT:
@@ -472,45 +284,6 @@ std::optional<std::size_t> content_length(const response& answer) {
 }
 
 
-bool set_proxy(HINTERNET request, DWORD access, const wchar_t* proxy, const wchar_t* bypass) {
-    WINHTTP_PROXY_INFO info{};
-    info.dwAccessType = access;
-    info.lpszProxy = const_cast<wchar_t*>(proxy);
-    info.lpszProxyBypass = const_cast<wchar_t*>(bypass);
-    return ::WinHttpSetOption(request, WINHTTP_OPTION_PROXY, &info, sizeof info);
-}
-
-struct global_text_free {
-    void operator()(wchar_t* text) const noexcept { ::GlobalFree(text); }
-};
-using global_text = std::unique_ptr<wchar_t, global_text_free>;
-
-// The current user's proxy for `url` from the Internet Settings, where the session does not find
-// it itself: automatic configuration (detected, or from a script address) first, then the fixed
-// proxy with its bypass list. False only when a proxy was found and could not be set.
-bool apply_system_proxy(system_proxy& proxy, HINTERNET request, const std::string& url) {
-    WINHTTP_CURRENT_USER_IE_PROXY_CONFIG settings{};
-    if (!::WinHttpGetIEProxyConfigForCurrentUser(&settings)) return true;  // none: direct
-    const global_text script(settings.lpszAutoConfigUrl), fixed(settings.lpszProxy), bypass(settings.lpszProxyBypass);
-    if (settings.fAutoDetect || script) {
-        if (!proxy.discovery) proxy.discovery.reset(::WinHttpOpen(L"", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                                                                  WINHTTP_NO_PROXY_BYPASS, 0));
-        WINHTTP_AUTOPROXY_OPTIONS options{};
-        options.dwFlags = (settings.fAutoDetect ? WINHTTP_AUTOPROXY_AUTO_DETECT : 0) | (script ? WINHTTP_AUTOPROXY_CONFIG_URL : 0);
-        options.dwAutoDetectFlags = settings.fAutoDetect ? WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A : 0;
-        options.lpszAutoConfigUrl = script.get();
-        options.fAutoLogonIfChallenged = TRUE;
-        WINHTTP_PROXY_INFO found{};
-        const std::wstring wide_url = wide(url);
-        if (proxy.discovery && ::WinHttpGetProxyForUrl(proxy.discovery.get(), wide_url.c_str(), &options, &found)) {
-            const global_text found_proxy(found.lpszProxy), found_bypass(found.lpszProxyBypass);
-            return ::WinHttpSetOption(request, WINHTTP_OPTION_PROXY, &found, sizeof found);
-        }
-    }
-    if (fixed) return set_proxy(request, WINHTTP_ACCESS_TYPE_NAMED_PROXY, fixed.get(), bypass.get());
-    return true;
-}
-
 std::string send_error(const std::string& url, std::string_view detail) {
     return "error sending request for url (" + url + "): " + std::string(detail);
 }
@@ -532,8 +305,12 @@ client::~client() = default;
 result<client> client::create(client_options options) {
     auto environment = environment_proxies::read();
     if (!environment) return environment.failure();
+    auto internet_settings = internet_settings_proxy::read();
+    if (!internet_settings) return internet_settings.failure();
     auto s = std::make_unique<state>();
     s->environment = std::move(*environment);
+    s->internet_settings = std::move(*internet_settings);
+    s->automatic = automatic_proxy::read();
     if (!options.loopback_trusted_pem.empty()) {
         auto der = pem_to_der(options.loopback_trusted_pem);
         if (!der) return fail("the certificate trusted for loopback hosts is not a PEM certificate");
@@ -542,7 +319,6 @@ result<client> client::create(client_options options) {
     s->agent = wide(options.user_agent);
     // Windows 8.1 and later find the system's proxy, automatic configuration included, themselves.
     s->system_session = s->open_session(WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr);
-    s->system_session_finds_proxy = s->system_session != nullptr;
     if (!s->system_session) s->system_session = s->open_session(WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr);
     if (!s->system_session) {
         return fail("the HTTP client could not be created (error " + std::to_string(::GetLastError()) + ")");
@@ -567,9 +343,13 @@ result<response> client::get(const std::string& url, const get_options& options)
     long redirects = 0;
     while (true) {
         if (cancelled()) return fail(cancelled_text);
-        const std::optional<target> where = parse_target(current);
+        const std::optional<request_target> where = parse_request_target(current);
         if (!where) return fail(send_error(url, "not an absolute http or https URL: " + current));
-        const std::optional<proxy_route> route = state_->environment.route_for(where->secure, where->host);
+        // The variables first; then the Internet Settings, their automatic configuration before
+        // their fixed proxy; then what the system session finds.
+        std::optional<proxy_route> route = state_->environment.route_for(where->secure, where->host);
+        if (!route) route = state_->automatic.route_for(current);
+        if (!route) route = state_->internet_settings.route_for(where->secure, where->host);
         HINTERNET session = state_->session_for(route);
         if (session == nullptr) return fail(send_error(url, "no session for its proxy could be opened"));
         hop h(session, *where, options.cancel, deadline);
@@ -614,7 +394,6 @@ result<response> client::get(const std::string& url, const get_options& options)
             set(::WinHttpSetOption(request, WINHTTP_OPTION_PROXY_PASSWORD, const_cast<wchar_t*>(password.c_str()),
                                    static_cast<DWORD>(password.size())));
         }
-        if (!route && !state_->system_session_finds_proxy) set(apply_system_proxy(state_->proxy, request, current));
         for (const auto& entry : options.headers) {
             const std::wstring line = wide(entry.name + ": " + entry.value);
             set(::WinHttpAddRequestHeaders(request, line.c_str(), static_cast<DWORD>(line.size()),
@@ -633,10 +412,7 @@ result<response> client::get(const std::string& url, const get_options& options)
             DWORD size = sizeof certificate;
             bool trusted = false;
             if (::WinHttpQueryOption(request, WINHTTP_OPTION_SERVER_CERT_CONTEXT, &certificate, &size) && certificate) {
-                const auto& der = state_->trusted_der;
-                trusted = (certificate->cbCertEncoded == der.size() &&
-                           std::equal(der.begin(), der.end(), certificate->pbCertEncoded)) ||
-                          system_trusts(certificate, where->host);
+                trusted = is_trusted_server_certificate(certificate, state_->trusted_der, where->host);
                 ::CertFreeCertificateContext(certificate);
             }
             if (!trusted) {
@@ -685,7 +461,7 @@ result<response> client::get(const std::string& url, const get_options& options)
                 const DWORD wanted = std::min<DWORD>(available.bytes, static_cast<DWORD>(buffer.size()));
                 read = steps.run([&] { return ::WinHttpReadData(request, buffer.data(), wanted, nullptr); });
             }
-            if (read.kind != step_outcome::completed) return step_failure(read);
+            if (read.kind != step_outcome::completed || read.error == ERROR_WINHTTP_TIMEOUT) return step_failure(read);
             if (!read.ok()) {
                 // A successful status whose body then broke off is an answer that could not be read,
                 // not a missing answer.
@@ -708,7 +484,7 @@ result<response> client::get(const std::string& url, const get_options& options)
 }
 
 bool is_loopback_url(std::string_view url) {
-    const auto where = parse_target(url);
+    const auto where = parse_request_target(url);
     return where && is_loopback_host(where->host);
 }
 

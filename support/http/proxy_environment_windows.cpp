@@ -10,10 +10,6 @@
 namespace zuvo::http {
 namespace {
 
-// libcurl's port for a proxy named without one; the Linux build uses libcurl, and a variable
-// must mean the same there and here.
-constexpr std::string_view default_proxy_port = "1080";
-
 std::optional<std::string> environment_value(const char* name) {
     const std::u16string wide_name = text::utf8_to_utf16(name);
     const auto* w = reinterpret_cast<const wchar_t*>(wide_name.c_str());
@@ -57,7 +53,7 @@ std::string_view trim(std::string_view text) {
 
 }  // namespace
 
-result<proxy_server> parse_proxy_setting(std::string_view name, std::string_view value) {
+result<proxy_server> parse_proxy_setting(std::string_view name, std::string_view value, std::string_view default_port) {
     const std::string prefix = "unusable proxy setting " + std::string(name) + ": ";
     std::string_view rest = trim(value);
     if (const auto scheme_end = rest.find("://"); scheme_end != std::string_view::npos) {
@@ -75,7 +71,7 @@ result<proxy_server> parse_proxy_setting(std::string_view name, std::string_view
         rest.remove_prefix(at + 1);
     }
     std::string_view host = rest;
-    std::string_view port = default_proxy_port;
+    std::string_view port = default_port;
     const auto colon = rest.rfind(':');
     const bool bracketed = rest.starts_with('[');
     if (colon != std::string_view::npos && (!bracketed || colon > rest.find(']'))) {

@@ -23,6 +23,10 @@ struct proxy_route {
 
 class environment_proxies {
 public:
+    // libcurl's port for a proxy variable without one: the Linux build uses libcurl, and a variable
+    // means the same there and here.
+    static constexpr std::string_view default_port = "1080";
+
     // Fails for a variable that names no usable HTTP proxy (WinHTTP speaks to HTTP proxies only).
     static result<environment_proxies> read();
 
@@ -37,8 +41,9 @@ private:
     bool no_proxy_everywhere_ = false;
 };
 
-// Parses one proxy variable's value, "[http://][user[:password]@]host[:port][/]"; `name` is the
-// variable's, for the error text.
-result<proxy_server> parse_proxy_setting(std::string_view name, std::string_view value);
+// Parses one proxy setting, "[http://][user[:password]@]host[:port][/]"; `name` is the setting's,
+// for the error text.
+result<proxy_server> parse_proxy_setting(std::string_view name, std::string_view value,
+                                         std::string_view default_port = "1080");
 
 }  // namespace zuvo::http

@@ -1,7 +1,9 @@
 """Fixtures of the end-to-end tests: screen, planner stub, private home, program launcher.
 
-The build passes its test settings as ZUVO_E2E_* variables (see
-harness/settings.py); the planner stub lives in tools/planner-stub.
+The build writes its test settings into <build>/e2e-settings.json (see
+harness/settings.py); the planner stub lives in tools/planner-stub. pytest's
+base folder (test homes with their caches, releases) lies in the build tree,
+in test-scratch/, unless --basetemp names another.
 """
 
 import sys
@@ -14,8 +16,21 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "planner-
 from harness.desktops import XDesktop, make_desktop  # noqa: E402
 from harness.private_home import PrivateHome  # noqa: E402
 from harness.program import ProgramLauncher  # noqa: E402
-from harness.settings import E2ESettings  # noqa: E402
+from harness.busy_port import start_listening  # noqa: E402
+from harness.settings import E2ESettings, MissingSetting  # noqa: E402
 from planner_stub import PlannerStub  # noqa: E402
+
+
+@pytest.hookimpl(tryfirst=True)
+def pytest_configure(config):
+    """A run by hand keeps its base folder in the build tree too, not in the system's temporary folder."""
+    if not config.option.basetemp:
+        try:
+            config.option.basetemp = str(E2ESettings().build_dir / "test-scratch" / "by-hand")
+        except MissingSetting:
+            return
+    # pytest makes the base folder afresh at each run, but not the folder it lies in.
+    Path(config.option.basetemp).parent.mkdir(parents=True, exist_ok=True)
 
 
 @pytest.fixture(scope="session")
@@ -49,8 +64,11 @@ def start_display():
 @pytest.fixture
 def stub(settings):
     """A started PlannerStub on the planner origin's port."""
-    with PlannerStub(settings.origin_port, settings.cert, settings.cert_key) as planner:
+    planner = start_listening(PlannerStub(settings.origin_port, settings.cert, settings.cert_key), "the planner stub")
+    try:
         yield planner
+    finally:
+        planner.stop()
 
 
 @pytest.fixture

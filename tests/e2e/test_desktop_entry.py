@@ -5,6 +5,7 @@ the place a packaged entry takes.
 """
 
 import shutil
+from pathlib import Path
 
 import pytest
 
@@ -126,6 +127,32 @@ def test_a_program_in_a_folder_with_reserved_characters_is_started_by_its_link(a
     since = len(stub.reports)
     gio_open(app, f"{SCHEME}://open?path=/trips")
     assert stub.wait_for_report("/trips", since=since)["path"] == "/trips"
+
+
+def test_a_program_in_a_folder_with_a_percent_sign_is_started_by_its_link(app, stub, home, settings, tmp_path):
+    # GIO looks for the program named by the Exec text before it undoes the %% escape, so the
+    # entry names a link to the program whose path holds no %.
+    program = copy_program(settings, tmp_path / "at 100%")
+    run = app.start(program=program)
+    run.wait_window()
+    stub.wait_for_report("/dashboard")
+    since = len(stub.reports)
+    gio_open(app, f"{SCHEME}://open?path=/trips")
+    assert stub.wait_for_report("/trips", since=since)["path"] == "/trips"
+
+    entry = read_entry(entry_path(home))
+    assert "%" not in entry["Exec"].removesuffix(" %u") and "%" not in entry["TryExec"]
+    assert Path(entry["TryExec"]).resolve() == program.resolve()
+    code, output = validate_entry(entry_path(home))
+    assert code == 0 and "error" not in output, output
+
+    # Run from a folder without %, the entry names the program itself again and the link goes.
+    run.terminate()
+    plain = copy_program(settings, tmp_path / "plain")
+    app.start(program=plain)
+    stub.wait_for_report("/dashboard", since=len(stub.reports))
+    assert read_entry(entry_path(home))["TryExec"] == str(plain)
+    assert not Path(entry["TryExec"]).is_symlink()
 
 
 def write_system_entry(folder, program):

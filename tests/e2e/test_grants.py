@@ -23,6 +23,7 @@ from harness.page_tools import (
     point_at,
     record_calls,
     recorded_calls,
+    NOT_A_COMMAND_NAME,
     refused,
     screen_point,
     wait_pointer_reaches_page,
@@ -204,8 +205,17 @@ OTHER_COMMANDS = [
     ("plugin:window|set_fullscreen", {"value": True}),
     ("plugin:webview|create_webview_window", {"options": {"label": "second", "url": "https://example.com/"}}),
     ("plugin:window|Start_Dragging", {}),
-    ("plugin:window|internal_toggle_maximize ", {}),
     ("window|start_dragging", {}),
+]
+
+# Granted names with more after them: compared whole, each is refused as no command name at all.
+MALFORMED_NAMES = [
+    "plugin:window|internal_toggle_maximize\u0000",
+    "plugin:window|start_dragging\u0000x",
+    "plugin:window|internal_toggle_maximize ",
+    "plugin:window|internal_toggle_maximize\n",
+    "plugin:window|internal_toggle_maximiz\u00e9",
+    "",
 ]
 
 
@@ -213,8 +223,10 @@ def test_a_planner_page_may_call_no_other_command(app, stub, home):
     run, window, dashboard = start_on_dashboard(app, stub, home)
 
     answers = {command: call_command(stub, command, args) for command, args in OTHER_COMMANDS}
+    malformed = {name: call_command(stub, name) for name in MALFORMED_NAMES}
 
     assert answers == {command: {"ok": False, "error": refused(command)} for command, _ in OTHER_COMMANDS}
+    assert malformed == {name: {"ok": False, "error": NOT_A_COMMAND_NAME} for name in MALFORMED_NAMES}
     # None of them ran: the program, its one window and the page are as they were, nothing was
     # opened before a later navigation was, and no window state was written.
     stub.run_js(f"location.href = {BARRIER_URL!r}; return true")

@@ -3,6 +3,7 @@
 import json
 import os
 import re
+import socket
 import ssl
 import subprocess
 import sys
@@ -14,9 +15,11 @@ import urllib.request
 import pytest
 
 from harness import x_windows
+from harness.busy_port import start_listening
 from harness.program import ProgramLauncher
+from harness.settings import E2ESettings, MissingSetting
 from harness.waiting import wait_until
-from planner_stub import JsError
+from planner_stub import JsError, PlannerStub
 
 PROBE_WINDOW = """
 import gi
@@ -181,3 +184,49 @@ def test_launcher_finds_measures_types_into_and_closes_a_window(display, home):
         assert probe.wait(10) == 0
     finally:
         launcher.stop_all()
+
+
+def test_settings_come_from_the_build_file_and_a_set_variable_wins(tmp_path):
+    written = tmp_path / "e2e-settings.json"
+    written.write_text(json.dumps({"ZUVO_E2E_ORIGIN": "https://localhost:1234", "ZUVO_E2E_VERSION": "4.5.6"}))
+
+    from_file = E2ESettings({"ZUVO_E2E_SETTINGS": str(written)})
+    assert (from_file.origin_port, from_file.version) == (1234, "4.5.6")
+    overridden = E2ESettings({"ZUVO_E2E_SETTINGS": str(written), "ZUVO_E2E_ORIGIN": "https://localhost:99"})
+    assert overridden.origin_port == 99
+    with pytest.raises(MissingSetting, match="ZUVO_E2E_CERT"):
+        _ = from_file.cert
+    with pytest.raises(MissingSetting, match=re.escape(str(tmp_path / "absent.json"))):
+        _ = E2ESettings({"ZUVO_E2E_SETTINGS": str(tmp_path / "absent.json")}).origin
+
+
+def test_a_port_another_program_listens_on_ends_the_run_naming_it_and_the_variable(settings):
+    with socket.create_server(("127.0.0.1", 0)) as other_program:
+        port = other_program.getsockname()[1]
+        with pytest.raises(pytest.exit.Exception) as stopped:
+            start_listening(PlannerStub(port, settings.cert, settings.cert_key), "the planner stub")
+    assert f"loopback port {port}, which the planner stub" in str(stopped.value)
+    assert "ZUVO_LOOPBACK_PORT=" in str(stopped.value)
+
+
+def test_a_port_held_only_by_a_connection_is_waited_for(settings):
+    # A connection whose own end uses the port (as an outgoing connection's may): no listener.
+    with socket.create_server(("127.0.0.1", 0)) as peer, socket.socket() as client:
+        client.bind(("127.0.0.1", 0))
+        port = client.getsockname()[1]
+        client.connect(peer.getsockname())
+        accepted, _ = peer.accept()
+
+        def close_connection():
+            accepted.close()  # the peer closes first, so the client's end leaves no lingering state
+            wait_until(lambda: client.recv(1) == b"", 10, "the close to arrive")
+            client.close()
+
+        closer = threading.Timer(1.0, close_connection)
+        closer.start()
+        stub = start_listening(PlannerStub(port, settings.cert, settings.cert_key), "the planner stub")
+        closer.join()
+    try:
+        assert stub.port == port
+    finally:
+        stub.stop()

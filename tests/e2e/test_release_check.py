@@ -36,10 +36,13 @@ def run_checker(settings, tmp_path, manifest, *arguments):
     return finished.returncode, finished.stdout
 
 
+# Stands for the test build's version in the lines below.
+CURRENT = "<current version>"
+
 # (arrange the update host, program arguments, exit code, lines the output must hold, as regexes)
 DECISIONS = [
     pytest.param(lambda r: r.publish(recording_installer_zip()), (), 0,
-                 ["current version: 2.9.0", "offered version: 3.0.0",
+                 [f"current version: {CURRENT}", "offered version: 3.0.0",
                   r"platform entry: linux-\w+-nsis https://localhost:\d+/pkg\.zip",
                   "signature: verified", r"signed version: verified \(trusted comment: version:3\.0\.0\)",
                   rf"installer: .*/{WORK_FOLDER}/setup\.exe", "parameters: /P /UPDATE /R /ARGS",
@@ -81,7 +84,7 @@ def test_checker_prints_the_decision_and_the_installer_command(settings, tmp_pat
 
     assert code == expected_code, output
     lines = output.splitlines()
-    for expected in expected_lines:
+    for expected in (expected.replace(CURRENT, re.escape(settings.version)) for expected in expected_lines):
         assert any(re.fullmatch(expected, line) for line in lines), f"{expected!r} not in:\n{output}"
     # A warning only where one is expected.
     assert (any(line.startswith("warning:") for line in lines)

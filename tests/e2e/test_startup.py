@@ -10,15 +10,16 @@ import socket
 import threading
 import time
 import urllib.parse
+from pathlib import Path
 
 import pytest
 
-from harness import x_windows
+from harness import accessibility, x_windows
 from harness.screen_image import colour_box, pixel_colour
 from harness.waiting import wait_until
 
-DESKTOP_USER_AGENT = ("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
-                      "Chrome/131.0.0.0 Safari/537.36 Edg/131.0.0.0 ZUVODesktop/2.9.0")
+BASE_USER_AGENT = ("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                   "Chrome/131.0.0.0 Safari/537.36 Edg/131.0.0.0")
 MANIFEST_PATH = "/manifest.webmanifest"
 START_PATH = "/dashboard"
 RETRY_PERIOD_S = 5.0
@@ -31,6 +32,10 @@ BUTTON_GREEN = "#1c5c34"
 TEXT_GREEN = "#0b3a1f"
 WORDMARK_OUTLINE = "#06200f"
 WORDMARK_FUZZ_PERCENT = 6
+
+
+def desktop_user_agent(settings):
+    return f"{BASE_USER_AGENT} ZUVODesktop/{settings.version}"
 
 
 def inner_area(run, window):
@@ -87,17 +92,17 @@ def test_every_request_and_page_carries_the_desktop_user_agent_and_bridge(app, s
     since = len(stub.reports)
     stub.run_js("location.assign('/plan?from=link')")
     stub.wait_for_report("/plan", since=since)
-    assert stub.run_js("navigator.userAgent") == DESKTOP_USER_AGENT
+    assert stub.run_js("navigator.userAgent") == desktop_user_agent(settings)
     assert stub.run_js("Object.entries(window.__ZUVO_DESKTOP__)") == [
-        ["origin", settings.origin], ["start", START_PATH], ["version", "2.9.0"]]
+        ["origin", settings.origin], ["start", START_PATH], ["version", settings.version]]
 
-    expected_bridge = {"origin": settings.origin, "start": START_PATH, "version": "2.9.0"}
+    expected_bridge = {"origin": settings.origin, "start": START_PATH, "version": settings.version}
     assert [report["path"] for report in stub.reports] == [START_PATH, "/trips", "/plan"]
     for report in stub.reports:
-        assert report["userAgent"] == DESKTOP_USER_AGENT, report["path"]
+        assert report["userAgent"] == desktop_user_agent(settings), report["path"]
         assert report["bridge"] == expected_bridge, report["path"]
     agents = {request["headers"].get("user-agent") for request in stub.requests}
-    assert agents == {DESKTOP_USER_AGENT}
+    assert agents == {desktop_user_agent(settings)}
     assert {request["path"] for request in stub.requests} >= {MANIFEST_PATH, START_PATH, "/trips", "/plan",
                                                              "/__report", "/__next"}
 
@@ -167,17 +172,42 @@ def test_try_again_probes_at_once(app, stub, tmp_path):
     assert len(stub.requests_to(MANIFEST_PATH)) == 2
 
 
-def test_a_web_view_that_cannot_be_created_ends_the_start(app, display, tmp_path):
-    # The web view keeps its profile under the local data folder; under a regular file it
-    # cannot be created.
+def data_home_below_a_file(tmp_path):
     blocker = tmp_path / "not-a-folder"
     blocker.write_text("")
-    run = app.start(env_extra={"XDG_DATA_HOME": str(blocker / "data")})
+    return blocker / "data"
 
-    assert run.wait() == SIGABRT_EXIT
+
+# Folders the web view's profile cannot be made in, for any user (the tests run as root too).
+UNCREATABLE_DATA_HOMES = [
+    pytest.param(data_home_below_a_file, id="below-a-regular-file"),
+    pytest.param(lambda _: Path("/proc/zuvo-e2e-data"), id="in-a-folder-nothing-is-made-in"),
+]
+
+
+@pytest.mark.parametrize("make_data_home", UNCREATABLE_DATA_HOMES)
+def test_a_data_folder_that_cannot_be_created_is_named_in_a_dialog_and_then_the_start_ends(
+        app, display, tmp_path, make_data_home):
+    # The web view keeps its profile under the local data folder; it cannot be created here.
+    data_home = make_data_home(tmp_path)
+    readable = accessibility.bridge_env(app)
+    run = app.start(env_extra={"XDG_DATA_HOME": str(data_home)} | readable)
+
+    dialog = run.wait_window()
     lines = run.stderr_text().splitlines()
-    assert lines and lines[-1].startswith("Failed to setup app: ")
-    assert str(blocker) in lines[-1]
+    assert lines and lines[-1].startswith("Failed to setup app: cannot create the data folder ")
+    assert str(data_home) in lines[-1]
+    assert run.title(dialog) == "ZUVO"
+    assert wait_until(lambda: accessibility.showing_texts(app, run.pid, readable), 20, "the dialog's texts") == [
+        lines[-1], "Close"]
+    run.screenshot(tmp_path / "fatal-dialog.png")
+    # The dialog waits for the user, also through a later start's hand-over; its close ends the
+    # start the fatal way.
+    second = app.start("zuvo-desktop://open?path=/trips")
+    assert second.wait() == 0, second.stderr_text()
+    assert run.running() and run.window_ids() == [dialog]
+    run.key(dialog, "Escape")
+    assert run.wait() == SIGABRT_EXIT
     assert x_windows.visible_windows_named(display, "^ZUVO$") == []
 
 

@@ -19,7 +19,6 @@ import pytest
 from harness.single_copy import SCHEME, start_running_copy
 from harness.waiting import wait_until
 from update_releases import (
-    CURRENT_VERSION,
     OFFERED_VERSION,
     PACKAGE_PATH,
     RECORDING_INSTALLER,
@@ -94,7 +93,7 @@ ACCEPTED_SIGNATURES = [
 
 @pytest.mark.parametrize("signing", ACCEPTED_SIGNATURES)
 def test_a_newer_release_is_handed_to_its_installer_with_the_arguments_and_the_program_ends(
-        app, stub, home, update_host, releases, signing):
+        app, stub, home, settings, update_host, releases, signing):
     state_file = home.config_home / STATE_FOLDER / ".window-state.json"
     state_file.parent.mkdir(parents=True)
     state_file.write_bytes(SAVED_STATE)
@@ -119,7 +118,7 @@ def test_a_newer_release_is_handed_to_its_installer_with_the_arguments_and_the_p
     assert manifest_request["headers"]["accept"] == "application/json"
     assert package_request["headers"]["accept"] == "application/octet-stream"
     for request in update_host.requests:
-        assert request["headers"]["user-agent"] == "updater/2.9.0"
+        assert request["headers"]["user-agent"] == f"updater/{settings.version}"
 
     # While the installer still runs, the lock is free: the next start opens a window of its own.
     update_host.serve_manifest(Answer(204))
@@ -148,7 +147,7 @@ def huge_manifest(releases):
 # (arrange the update host, the paths the program must request, in order)
 NOTHING_TO_INSTALL = [
     pytest.param(lambda releases: releases.host.serve_manifest(Answer(204)), [MANIFEST_PATH], id="no-content"),
-    pytest.param(lambda releases: zip_release(releases, version=CURRENT_VERSION), [MANIFEST_PATH],
+    pytest.param(lambda releases: zip_release(releases, version=releases.current_version), [MANIFEST_PATH],
                  id="release-not-newer"),
     pytest.param(lambda releases: zip_release(releases, served=tampered(recording_installer_zip())),
                  [MANIFEST_PATH, PACKAGE_PATH], id="package-changed-after-signing"),

@@ -3,6 +3,7 @@ for its attempt: the window's process never loads the libraries that read what a
 sends. A program folder whose helper is missing or damaged still starts and shows the planner;
 only the update attempt is gone, silently."""
 
+import json
 import os
 import threading
 import time
@@ -11,8 +12,8 @@ import pytest
 
 from harness.program_folder import program_folder
 from harness.waiting import wait_until
-from update_host import Answer
-from update_releases import InstallerRuns, recording_installer_zip
+from update_host import Answer, json_answer
+from update_releases import PACKAGE_PATH, InstallerRuns, recording_installer_zip, tampered
 
 # The update_host and releases fixtures.
 pytest_plugins = ["update_fixtures"]
@@ -20,6 +21,7 @@ pytest_plugins = ["update_fixtures"]
 # Long enough for a check that would come: it is sent at set-up, before the first planner page.
 QUIET_S = 2.0
 UPDATE_LIBRARIES = ("libcurl", "libssl", "libcrypto", "libsodium", "libzip")
+LOG_PREFIX = "zuvo-desktop update: "
 
 
 def mapped_files(pid):
@@ -74,7 +76,8 @@ def test_a_missing_or_damaged_update_helper_leaves_the_program_running_without_a
 def test_the_check_runs_in_the_helper_and_the_window_process_never_loads_its_libraries(
         app, stub, home, settings, update_host, tmp_path):
     hold = threading.Event()
-    update_host.serve_manifest(Answer(200, b'{"version": "2.9.0", "platforms": {}}', "application/json", hold=hold))
+    no_newer = json.dumps({"version": settings.version, "platforms": {}}).encode()
+    update_host.serve_manifest(Answer(200, no_newer, "application/json", hold=hold))
     run = app.start(program=program_folder(settings.program, tmp_path / "program"),
                     env_extra={"TMPDIR": str(home.root)})
     window = run.wait_window()
@@ -89,3 +92,30 @@ def test_the_check_runs_in_the_helper_and_the_window_process_never_loads_its_lib
     assert loaded == []
     run.close(window)
     assert run.wait() == 0
+
+
+@pytest.mark.parametrize("zuvo_log, logged", [("update", True), ("other", False), (None, False)])
+def test_a_refused_update_says_why_in_one_line_only_when_the_update_log_is_asked_for(
+        app, stub, home, update_host, releases, zuvo_log, logged):
+    # A package changed after signing, offered at an address whose query carries a token.
+    signature = releases.sign(recording_installer_zip())
+    update_host.serve(PACKAGE_PATH, Answer(200, tampered(recording_installer_zip())))
+    manifest = releases.manifest(signature)
+    (entry,) = manifest["platforms"].values()
+    entry["url"] += "?token=s3cret"
+    update_host.serve_manifest(json_answer(json.dumps(manifest)))
+    env = {"TMPDIR": str(home.root), **({"ZUVO_LOG": zuvo_log} if zuvo_log else {})}
+
+    run = app.start(env_extra=env)
+    window = run.wait_window()
+    update_host.wait_for_request(PACKAGE_PATH, "over")
+    wait_until(lambda: update_helpers(run.pid) == {}, 20, "the update helper to end")
+    run.close(window)
+    assert run.wait() == 0
+
+    lines = [line for line in run.stderr_text().splitlines() if line.startswith(LOG_PREFIX)]
+    expected = (f"{LOG_PREFIX}the download of 3.0.0 from {update_host.url(PACKAGE_PATH)} failed: "
+                "The signature verification failed")
+    assert lines == ([expected] if logged else [])
+    assert "s3cret" not in run.stderr_text()
+    assert not InstallerRuns(home.root).started()

@@ -11,6 +11,7 @@ top-left corner and the inner size, in screen pixels.
 import json
 import os
 import signal
+import threading
 
 import pytest
 
@@ -351,3 +352,130 @@ def test_lost_display_saves_the_sessions_last_geometry(app, stub, home):
     assert run.wait() == 0, run.stderr_text()
     saved = saved_record(home)
     assert (saved["x"], saved["y"], saved["width"], saved["height"]) == (150, 120, 900, 650)
+
+
+class MemoryGuard:
+    """Ends the program once its resident memory passes `bound_kib`, so that a read without bound
+    fails the test rather than filling the machine; `peak_kib` is the highest seen."""
+
+    def __init__(self, pid, bound_kib):
+        self._pid = pid
+        self._bound_kib = bound_kib
+        self._stop = threading.Event()
+        self.exceeded = False
+        self._thread = threading.Thread(target=self._watch, daemon=True)
+        self._thread.start()
+
+    def _watch(self):
+        while not self._stop.wait(0.02):
+            try:
+                if resident_kib(self._pid, "VmRSS:") > self._bound_kib:
+                    self.exceeded = True
+                    os.kill(self._pid, signal.SIGKILL)
+                    return
+            except (FileNotFoundError, ProcessLookupError):
+                return
+
+    def stop(self):
+        self._stop.set()
+        self._thread.join()
+
+
+def resident_kib(pid, field):
+    with open(f"/proc/{pid}/status", encoding="utf-8") as status:
+        for line in status:
+            if line.startswith(field):
+                return int(line.split()[1])
+    raise AssertionError(f"no {field} for process {pid}")
+
+
+def make_fifo(path):
+    os.mkfifo(path)
+
+
+def link_to_dev_zero(path):
+    path.symlink_to("/dev/zero")
+
+
+def make_huge_file(path):
+    # 1 GiB, sparse: no disk space, but every byte of it reads as a NUL.
+    with open(path, "wb") as huge:
+        huge.truncate(1 << 30)
+
+
+ODD_STATE_FILES = [
+    pytest.param(make_fifo, id="fifo"),
+    pytest.param(link_to_dev_zero, id="link-to-dev-zero"),
+    pytest.param(make_huge_file, id="one-gib-file"),
+]
+# The window's process holds far less than the odd file; a read of it would show.
+PEAK_BOUND_KIB = 600 * 1024
+
+
+@pytest.mark.parametrize("make_odd_file", ODD_STATE_FILES)
+def test_a_state_file_that_is_no_small_regular_file_is_ignored_without_blocking_or_filling_memory(
+        app, stub, home, make_odd_file):
+    path = state_file(home)
+    path.parent.mkdir(parents=True, exist_ok=True)
+    make_odd_file(path)
+    run = app.start()
+    guard = MemoryGuard(run.pid, PEAK_BOUND_KIB)
+    try:
+        window = run.wait_window()
+        opened = wait_geometry(run, window, lambda g, _: (g.width, g.height) == BUILT_IN_SIZE, "the built-in size")
+        stub.wait_for_report("/dashboard")
+    finally:
+        guard.stop()
+    assert not guard.exceeded
+    assert resident_kib(run.pid, "VmHWM:") < PEAK_BOUND_KIB
+
+    # A later start hands its link over to this one, which takes it.
+    since = len(stub.reports)
+    second = app.start("zuvo-desktop://open?path=/trips")
+    assert second.wait() == 0, second.stderr_text()
+    stub.wait_for_report("/trips", since=since)
+    close_and_wait(run, window)
+    saved = saved_record(home)
+    assert (saved["x"], saved["y"], saved["width"], saved["height"]) == placement(opened)
+    assert os.path.exists("/dev/zero") and not os.path.isfile("/dev/zero")
+
+
+def test_a_state_file_that_is_a_link_is_read_and_written_through_the_link(app, stub, home, tmp_path):
+    dotfiles = tmp_path / "dotfiles"
+    dotfiles.mkdir()
+    kept = dotfiles / "window-state.json"
+    kept.write_text(state_text(record(1000, 700, 300, 200)), encoding="utf-8")
+    link = state_file(home)
+    link.parent.mkdir(parents=True, exist_ok=True)
+    link.symlink_to(os.path.relpath(kept, link.parent))
+    run, window = start_window(app)
+    wait_placement(run, window, (300, 200, 1000, 700))
+    request_move(run, window, 420, 260)
+    wait_placement(run, window, (420, 260, 1000, 700))
+    close_and_wait(run, window)
+
+    assert link.is_symlink() and link.resolve() == kept.resolve()
+    saved = saved_record(home)
+    assert (saved["x"], saved["y"], saved["width"], saved["height"]) == (420, 260, 1000, 700)
+    assert sorted(p.name for p in dotfiles.iterdir()) == ["window-state.json"]
+    assert sorted(p.name for p in link.parent.iterdir()) == [".window-state.json"]
+
+
+def test_relative_xdg_folders_are_ignored_so_the_state_does_not_depend_on_the_working_folder(app, stub, home):
+    # The program's working folder is the home; relative values would land below it.
+    relative = {"XDG_CONFIG_HOME": "relative-config", "XDG_DATA_HOME": "relative-data",
+                "XDG_CACHE_HOME": "relative-cache", "XDG_RUNTIME_DIR": "relative-run"}
+    default_state = home.root / ".config" / "com.zuvojourneys.app" / ".window-state.json"
+    run = app.start(env_extra=relative)
+    window = run.wait_window()
+    stub.wait_for_report("/dashboard")
+    request_move(run, window, 320, 210)
+    placed = wait_placement(run, window, (320, 210) + BUILT_IN_SIZE)
+    close_and_wait(run, window)
+
+    assert [name for name in relative.values() if (home.root / name).exists()] == []
+    content = json.loads(default_state.read_text(encoding="utf-8"))
+    assert (content["main"]["x"], content["main"]["y"]) == (placed.x, placed.y)
+    # The web data and the registration went to the default folders too.
+    assert (home.root / ".local" / "share" / "com.zuvojourneys.app").is_dir()
+    assert (home.root / ".local" / "share" / "applications" / "com.zuvojourneys.app.desktop").is_file()

@@ -3,6 +3,7 @@
 
 import pytest
 
+from harness.busy_port import start_listening
 from update_host import UpdateHost
 from update_releases import Releases, build_platform_key
 
@@ -10,11 +11,15 @@ from update_releases import Releases, build_platform_key
 @pytest.fixture
 def update_host(settings):
     """An UpdateHost on the test build's update port."""
-    with UpdateHost(settings.update_port, settings.cert, settings.cert_key) as host:
+    host = start_listening(UpdateHost(settings.update_port, settings.cert, settings.cert_key), "the update host")
+    try:
         yield host
+    finally:
+        host.stop()
 
 
 @pytest.fixture
 def releases(settings, update_host, tmp_path):
     """A Releases that signs test packages and publishes them on the update host."""
-    return Releases(tmp_path / "releases", settings.keys, update_host, build_platform_key(settings.build_dir))
+    return Releases(tmp_path / "releases", settings.keys, update_host, build_platform_key(settings.build_dir),
+                    settings.version)

@@ -15,7 +15,6 @@ import zipfile
 from update_host import Answer, json_answer
 
 OFFERED_VERSION = "3.0.0"
-CURRENT_VERSION = "2.9.0"
 PACKAGE_PATH = "/pkg.zip"
 
 # Stands in for the NSIS setup program. It records the path it was started as
@@ -89,8 +88,9 @@ def tampered(data):
 class Releases:
     """Signs packages and publishes them on the update host, with a manifest naming them."""
 
-    def __init__(self, folder, keys, host, platform_key):
+    def __init__(self, folder, keys, host, platform_key, current_version):
         self.folder = folder
+        self.current_version = current_version  # the test build's own version
         self.secret_key = keys / "release.key"
         self.host = host
         self.platform_key = platform_key

@@ -26,6 +26,7 @@ def _load_e2e_fixtures():
 
 _e2e = _load_e2e_fixtures()
 settings, display, stub, home, app = _e2e.settings, _e2e.display, _e2e.stub, _e2e.home, _e2e.app
+pytest_configure = _e2e.pytest_configure
 
 from package_tools import PACKAGE, Install, package_status  # noqa: E402
 from update_fixtures import update_host  # noqa: E402,F401

@@ -57,11 +57,11 @@ def test_the_release_script_makes_a_release_the_checker_accepts(release, tmp_pat
     assert f"the package manager would install {version}" in lines
 
 
-# (how the release is spoiled, exit code, a line of the checker's output)
+# (how the release is spoiled, exit code, a line of the checker's output; {current}: the build's version)
 SPOILED = [
     pytest.param("package", 3, "download and verification failed: The signature verification failed",
                  id="package-bytes-changed"),
-    pytest.param("version", 3, "download and verification failed: The update was signed for version 2.9.0 but the "
+    pytest.param("version", 3, "download and verification failed: The update was signed for version {current} but the "
                  "update endpoint announced version 3.0.0. The endpoint response may have been tampered with to "
                  "force installing a different release.", id="manifest-announces-another-version"),
     pytest.param("windows-installer", 4, "installer not found: the package is not a Debian package",
@@ -70,7 +70,7 @@ SPOILED = [
 
 
 @pytest.mark.parametrize("spoil, expected_code, expected_line", SPOILED)
-def test_a_tampered_release_is_refused(release, tmp_path, spoil, expected_code, expected_line):
+def test_a_tampered_release_is_refused(settings, release, tmp_path, spoil, expected_code, expected_line):
     manifest = json.loads(release.manifest.read_text(encoding="utf-8"))
     (key, entry), = manifest["platforms"].items()
     package = tmp_path / release.package.name
@@ -84,7 +84,7 @@ def test_a_tampered_release_is_refused(release, tmp_path, spoil, expected_code, 
         # Signed by the right key for the right version: only its kind is wrong for a package build.
         package.write_bytes(b"MZ" + bytes(64))
         subprocess.run(["minisign", "-S", "-s", str(release.build.parent / "keys" / "release.key"), "-m", str(package),
-                        "-x", str(tmp_path / "windows.minisig"), "-t", "version:2.9.0"],
+                        "-x", str(tmp_path / "windows.minisig"), "-t", f"version:{settings.version}"],
                        check=True, capture_output=True, stdin=subprocess.DEVNULL)
         entry["signature"] = base64.b64encode((tmp_path / "windows.minisig").read_bytes()).decode("ascii")
     spoiled_manifest = tmp_path / "latest.json"
@@ -93,7 +93,7 @@ def test_a_tampered_release_is_refused(release, tmp_path, spoil, expected_code, 
     code, lines = check(release, tmp_path, package, spoiled_manifest)
 
     assert code == expected_code, lines
-    assert expected_line in lines
+    assert expected_line.replace("{current}", settings.version) in lines
 
 
 def test_apt_installed_the_program_under_usr_with_its_desktop_files(installed):

@@ -6,6 +6,7 @@
 #include "src/config/default_icon_resource_windows.h"
 #include "src/config/icon_pixels.h"
 #include "src/config/identity.h"
+#include "support/semver.h"
 #include "framework/win32/wide_text.h"
 #include "test_support.h"
 
@@ -27,7 +28,9 @@ struct resource_module {
     }
 };
 
-TEST(version_resource, reads_back_as_2_9_0_0_with_the_identity_strings) {
+TEST(version_resource, reads_back_as_the_program_version_with_the_identity_strings) {
+    const auto version = semver::parse(config::version_text);
+    ASSERT_TRUE(version.ok()) << version.message();
     const DWORD size = ::GetFileVersionInfoSizeW(program().c_str(), nullptr);
     ASSERT_GT(size, 0u);
     std::vector<char> info(size);
@@ -36,10 +39,13 @@ TEST(version_resource, reads_back_as_2_9_0_0_with_the_identity_strings) {
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
     ASSERT_TRUE(::VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-    EXPECT_EQ(fixed->dwFileVersionMS, 0x00020009u);
-    EXPECT_EQ(fixed->dwFileVersionLS, 0u);
-    EXPECT_EQ(fixed->dwProductVersionMS, 0x00020009u);
-    EXPECT_EQ(fixed->dwProductVersionLS, 0u);
+    // major.minor.patch.0, two 16-bit parts in each word
+    const DWORD most = static_cast<DWORD>(version->major << 16 | version->minor);
+    const DWORD least = static_cast<DWORD>(version->patch << 16);
+    EXPECT_EQ(fixed->dwFileVersionMS, most);
+    EXPECT_EQ(fixed->dwFileVersionLS, least);
+    EXPECT_EQ(fixed->dwProductVersionMS, most);
+    EXPECT_EQ(fixed->dwProductVersionLS, least);
 
     WORD* translation = nullptr;
     ASSERT_TRUE(::VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
@@ -59,7 +65,6 @@ TEST(version_resource, reads_back_as_2_9_0_0_with_the_identity_strings) {
         ASSERT_TRUE(::VerQueryValueW(info.data(), path.c_str(), reinterpret_cast<void**>(&value), &length)) << path;
         EXPECT_EQ(fw::win32::narrow(value), expected) << path;
     }
-    EXPECT_EQ(config::version_text, "2.9.0");
     EXPECT_EQ(config::publisher, "Zuvo Journeys");
 }
 

@@ -27,6 +27,8 @@ RESULT_PATH = "/__result"
 MANIFEST_PATH = "/manifest.webmanifest"
 DESKTOP_LOGIN_PATH = "/desktop/login"
 COMPLETION_PATH = "/desktop/complete"
+# Answers with an attachment named by the "name" parameter, whose body is the "body" parameter.
+DOWNLOAD_PATH = "/download"
 
 
 class JsError(RuntimeError):
@@ -243,6 +245,8 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             self._send_manifest(stub.manifest_status)
         elif path == DESKTOP_LOGIN_PATH:
             self._send(200, planner_pages.desktop_login_page(params.get("state", "")), "text/html; charset=utf-8")
+        elif path == DOWNLOAD_PATH:
+            self._send_attachment(params.get("name", "download.bin"), params.get("body", ""))
         elif path == "/favicon.ico":
             self._send(404)
         else:
@@ -288,6 +292,17 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Cache-Control", "no-store")
         if content_type:
             self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(data)
+
+    def _send_attachment(self, name, body):
+        data = body.encode("utf-8")
+        self.send_response(200)
+        self.send_header("Cache-Control", "no-store")
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Disposition", "attachment; filename*=UTF-8''" + urllib.parse.quote(name))
         self.send_header("Content-Length", str(len(data)))
         self.end_headers()
         if self.command != "HEAD":

@@ -66,6 +66,11 @@ return window.__zuvoMotions;
 """
 
 
+# The channel's answer to a name outside the form of command names (letters, digits, "_", "-",
+# ":" and "|"), such as a granted name with a NUL and more after it.
+NOT_A_COMMAND_NAME = "Command name not allowed"
+
+
 def refused(command):
     """The channel's answer to a page for a command outside the grant table."""
     return f"Command {command} not allowed by ACL"

@@ -8,6 +8,7 @@
 #include "src/config/configuration.h"
 #include "src/config/default_icon.h"
 #include "src/config/icon_pixels.h"
+#include "src/config/identity.h"
 #include "support/minisign/public_key.h"
 
 namespace zuvo::config {
@@ -18,7 +19,7 @@ TEST(configuration, holds_the_identity_and_the_two_sections) {
     ASSERT_TRUE(made.ok());
     EXPECT_EQ(made->product_name, "ZUVO");
     EXPECT_EQ(made->identifier, "com.zuvojourneys.app");
-    EXPECT_EQ(semver::to_string(made->package.version), "2.9.0");
+    EXPECT_EQ(semver::to_string(made->package.version), version_text);
     EXPECT_EQ(made->package.authors, "Zuvo Journeys");
     EXPECT_EQ(made->package.package_name, "zuvo-desktop");
     ASSERT_EQ(made->sections.size(), 2u);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/application.h"
+#include "framework/command_name.h"
 #include "framework/core_commands.h"
 #include "framework/headless/headless_platform.h"
 
@@ -170,6 +171,39 @@ TEST(application, the_grant_check_runs_before_every_command) {
     // Only the allowed call reached a handler.
     EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "ping first"), 1);
     EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "ping second"), 0);
+}
+
+TEST(application, a_command_name_outside_the_form_is_refused_before_any_comparison) {
+    app_fixture f;
+    app_config config;
+    // A check that would let a longer name through: the name's form must stop it first.
+    config.allows = [](const command_call& call) { return call.name.starts_with("plugin:first|ping"); };
+    auto app = f.build(config);
+    ASSERT_TRUE(app.ok());
+    window_options options;
+    options.label = "main";
+    ASSERT_TRUE(app->handle().create_window(options).ok());
+    auto* w = f.backend->window_by_label("main");
+
+    using namespace std::string_literals;
+    const std::vector<std::string> malformed = {
+        "plugin:first|ping\0"s, "plugin:first|ping\0x"s, "plugin:first|ping ", "plugin:first|ping\n",
+        "plugin:first|ping\xC3\xA9", "plugin:first|ping\x7F", "", "plugin:first|ping" + std::string(240, 'g'),
+    };
+    for (const auto& name : malformed) {
+        std::string answer;
+        w->page_invokes(name, "https://ok/", [&](result<nlohmann::json> r) { answer = r ? r->dump() : r.message(); });
+        EXPECT_EQ(answer, not_a_command_name) << name;
+    }
+    EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "ping first"), 0);
+
+    // Every byte of the form, up to the longest name, still reaches the check and the handlers.
+    std::string answer;
+    const std::string longest = "plugin:first|ping_-:|AZaz09" + std::string(longest_command_name - 27, 'x');
+    w->page_invokes(longest, "https://ok/", [&](result<nlohmann::json> r) { answer = r ? r->dump() : r.message(); });
+    EXPECT_EQ(answer, "Command " + longest + " not found");
+    w->page_invokes("plugin:first|ping", "https://ok/", [&](result<nlohmann::json> r) { answer = r ? r->dump() : r.message(); });
+    EXPECT_EQ(answer, "\"pong\"");
 }
 
 TEST(application, host_scripts_follow_the_init_scripts_each_called_with_the_backends_host_function) {

@@ -58,5 +58,27 @@ TEST(fatal_death, a_failing_set_up_ends_with_failed_to_setup_app) {
                  "^Failed to setup app: cannot create the data folder /nowhere: Permission denied");
 }
 
+TEST(fatal_death, once_the_event_loop_exists_the_message_is_shown_to_the_user_before_the_end) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const zuvo::testing::private_tmpdir child_leftovers;
+    const std::string reason = "cannot create the data folder /nowhere: Permission denied";
+    struct row {
+        std::map<std::string, nlohmann::json> sections;
+        std::string window_creation_error;
+        std::string message;
+    };
+    const std::vector<row> rows = {
+        {{}, reason, "Failed to setup app: " + reason},
+        {{{"window-state", "not a map"}}, "", "error while running ZUVO: [^\n]*window-state[^\n]*"},
+    };
+    for (const auto& r : rows) {
+        auto started = launch_with_sections(r.sections);
+        auto backend = headless();
+        backend->window_creation_error = r.window_creation_error;
+        // Standard error first (a dialog might never be closed), then the user's notice.
+        EXPECT_DEATH(run_application(started, std::move(backend)), "^" + r.message + "\nshown as ZUVO: " + r.message + "\n$");
+    }
+}
+
 }  // namespace
 }  // namespace zuvo::lib

@@ -8,7 +8,10 @@
 #include <string>
 #include <thread>
 
+#include <vector>
+
 #include "support/http/https_client.h"
+#include "support/http/internet_settings_windows.h"
 
 namespace {
 
@@ -154,6 +157,13 @@ TEST_F(https_client, a_cancelled_request_fails) {
     EXPECT_EQ(outcome(c.get(https("/hello"), options)), "error: the request for " + https("/hello") + " was cancelled");
 }
 
+// A refusal for the certificate: WinHTTP names the failed check where it can (Windows); Wine
+// reports only that the TLS connection failed.
+bool is_certificate_refusal(const std::string& seen, const std::string& url) {
+    const std::string prefix = "error: error sending request for url (" + url + "): ";
+    return seen.starts_with(prefix + "the server's certificate") || seen == prefix + "the TLS connection could not be secured";
+}
+
 TEST_F(https_client, certificates_are_checked) {
     const std::string through_proxy = "https://zuvo-test.example/hello";
     struct row {
@@ -161,23 +171,23 @@ TEST_F(https_client, certificates_are_checked) {
         bool trust_test_certificate;
         bool accept_invalid_certificates;
         bool use_proxy;
-        std::string expected;  // the start of the outcome
+        bool accepted;
     };
-    const std::string hello = "status 200: hello from the loopback server";
     const row rows[] = {
-        {https("/hello"), true, false, false, hello},
-        {"https://127.0.0.1:" + port("HTTPS") + "/hello", true, false, false, hello},
-        {"https://127.1:" + port("HTTPS") + "/hello", true, false, false, hello},
+        {https("/hello"), true, false, false, true},
+        // By address too, in the forms that name resolution reads.
+        {"https://127.0.0.1:" + port("HTTPS") + "/hello", true, false, false, true},
+        {"https://127.1:" + port("HTTPS") + "/hello", true, false, false, true},
         // The system's store does not hold the test certificate.
-        {https("/hello"), false, false, false, "error: error sending request for url (" + https("/hello") + "): "},
-        {https("/hello"), false, true, false, hello},
+        {https("/hello"), false, false, false, false},
+        {https("/hello"), false, true, false, true},
         // Trust in the test certificate is not trust in any certificate.
-        {other_https("/hello"), true, false, false, "error: error sending request for url (" + other_https("/hello") + "): "},
-        {other_https("/hello"), false, false, false, "error: "},
-        {other_https("/hello"), false, true, false, hello},
+        {other_https("/hello"), true, false, false, false},
+        {other_https("/hello"), false, false, false, false},
+        {other_https("/hello"), false, true, false, true},
         // The test certificate names this host too, but the host is not a loopback one.
-        {through_proxy, true, false, true, "error: error sending request for url (" + through_proxy + "): "},
-        {through_proxy, true, true, true, hello},
+        {through_proxy, true, false, true, false},
+        {through_proxy, true, true, true, true},
     };
     for (const auto& r : rows) {
         client_options o = trusting_test_certificate();
@@ -186,11 +196,9 @@ TEST_F(https_client, certificates_are_checked) {
         std::optional<scoped_variable> proxy;
         if (r.use_proxy) proxy.emplace("HTTPS_PROXY", "http://127.0.0.1:" + port("PROXY"));
         const std::string seen = outcome(make(o).get(r.url));
-        EXPECT_TRUE(seen.starts_with(r.expected)) << r.url << " trusting " << r.trust_test_certificate << ", accepting "
-                                                  << r.accept_invalid_certificates << ": " << seen;
-        if (r.expected.starts_with("error")) {
-            EXPECT_NE(seen, r.expected) << "the failure says why";
-        }
+        const bool as_expected = r.accepted ? seen == "status 200: hello from the loopback server" : is_certificate_refusal(seen, r.url);
+        EXPECT_TRUE(as_expected) << r.url << " trusting " << r.trust_test_certificate << ", accepting "
+                                 << r.accept_invalid_certificates << ": " << seen;
     }
     EXPECT_NE(proxy_log().find("\"zuvo-test.example:443\""), std::string::npos) << proxy_log();
 }
@@ -225,7 +233,7 @@ TEST_F(https_client, redirects_are_followed_within_the_rules) {
         {plain("/to?" + https("/hello")), 10, hello},
         {https("/to?ftp://localhost/hello"), 10, refused(https("/to?ftp://localhost/hello")) + "the redirect to ftp://localhost/hello is not allowed"},
         // Each hop's certificate is judged for its own host.
-        {https("/to?" + other_https("/hello")), 10, refused(https("/to?" + other_https("/hello")))},
+        {https("/to?" + other_https("/hello")), 10, refused(https("/to?" + other_https("/hello"))) + "the "},
     };
     for (const auto& r : rows) {
         client_options o = trusting_test_certificate();
@@ -339,3 +347,78 @@ TEST(https_client_set_up, loopback_hosts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The current user's Internet Settings values, set for the life of this object and then removed.
+class scoped_internet_settings {
+public:
+    scoped_internet_settings(const std::string& proxy_server, const std::string& proxy_override) {
+        ::RegCreateKeyExA(HKEY_CURRENT_USER, key_path, 0, nullptr, 0, KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &key_, nullptr);
+        const DWORD enable = 1;
+        ::RegSetValueExA(key_, "ProxyEnable", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&enable), sizeof enable);
+        ::RegSetValueExA(key_, "ProxyServer", 0, REG_SZ, reinterpret_cast<const BYTE*>(proxy_server.c_str()),
+                         static_cast<DWORD>(proxy_server.size() + 1));
+        ::RegSetValueExA(key_, "ProxyOverride", 0, REG_SZ, reinterpret_cast<const BYTE*>(proxy_override.c_str()),
+                         static_cast<DWORD>(proxy_override.size() + 1));
+    }
+    ~scoped_internet_settings() {
+        for (const char* name : {"ProxyEnable", "ProxyServer", "ProxyOverride"}) ::RegDeleteValueA(key_, name);
+        ::RegCloseKey(key_);
+    }
+    scoped_internet_settings(const scoped_internet_settings&) = delete;
+    scoped_internet_settings& operator=(const scoped_internet_settings&) = delete;
+
+private:
+    static constexpr const char* key_path = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+    HKEY key_ = nullptr;
+};
+
+TEST_F(https_client, the_internet_settings_proxy_is_used) {
+    const std::string proxy = "127.0.0.1:" + port("PROXY");
+    struct row {
+        std::string proxy_server;
+        std::string proxy_override;
+        bool through_proxy;
+    };
+    const row rows[] = {
+        {proxy, "", true},
+        {"http=127.0.0.1:9;https=" + proxy, "", true},
+        {"http=" + proxy, "", false},  // for plain-HTTP requests only
+        {proxy, "*.example", false},
+        {proxy, "localhost;*.invalid", true},
+        {proxy, "<local>", true},  // the host has dots
+    };
+    const std::string url = "https://zuvo-test.example/hello";
+    for (const auto& r : rows) {
+        scoped_internet_settings settings(r.proxy_server, r.proxy_override);
+        client_options o = trusting_test_certificate();
+        o.accept_invalid_certificates = true;  // the host is not a loopback one
+        const std::string seen = outcome(make(o).get(url));
+        // Without the proxy the made-up host name does not resolve.
+        EXPECT_EQ(seen.starts_with("status 200: hello"), r.through_proxy) << r.proxy_server << " / " << r.proxy_override << ": " << seen;
+    }
+    {
+        scoped_internet_settings settings("http://:0", "");
+        EXPECT_EQ(client::create({}).message(), "unusable proxy setting ProxyServer: no proxy host");
+    }
+    // Once the values are gone, nothing is proxied.
+    EXPECT_EQ(outcome(make(trusting_test_certificate()).get(https("/hello"))), "status 200: hello from the loopback server");
+}
+
+TEST(https_client_set_up, wildcard_patterns) {
+    struct row {
+        std::string pattern;
+        std::string host;
+        bool matches;
+    };
+    const row rows[] = {
+        {"*.example", "zuvo-test.example", true}, {"*.example", "example", false},  {"10.*", "10.1.2.3", true},
+        {"10.*", "110.1.2.3", false},             {"HOST", "host", true},            {"h*t", "host", true},
+        {"h*t", "hosts", false},                  {"*", "anything", true},           {"a*b*c", "aXbYbZc", true},
+    };
+    for (const auto& r : rows) EXPECT_EQ(zuvo::http::matches_wildcard(r.pattern, r.host), r.matches) << r.pattern << " " << r.host;
+}
+
+}  // namespace
+

@@ -81,7 +81,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         target = self.path
-        if "://" in target:  # the absolute form, which servers accept too (RFC 9112, 3.2.2)
+        if not target.startswith("/"):  # the absolute form, which servers accept too (RFC 9112, 3.2.2)
             target = "/" + target.split("://", 1)[1].partition("/")[2]
         path, _, query = target.partition("?")
         if path == "/hello":
