@@ -4,7 +4,9 @@
 
 #include <random>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <io.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -276,7 +278,11 @@ std::string& fatal_title() {
 
 void write_fatal_notice(std::string_view message) {
     const std::string shown = "shown as " + fatal_title() + ": " + std::string(message) + "\n";
+#if defined(_WIN32)
+    [[maybe_unused]] const int written = ::_write(2, shown.data(), static_cast<unsigned>(shown.size()));
+#else
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, shown.data(), shown.size());
+#endif
 }
 
 }  // namespace

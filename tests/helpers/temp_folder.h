@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "helpers/environment_variable.h"
+
 namespace zuvo::testing {
 
 class temp_folder {
@@ -61,14 +63,10 @@ private:
 #if defined(_WIN32)
     // The temporary folder of a Windows program (GetTempPath) comes from TMP.
     static constexpr const char* variable = "TMP";
-    static void set_variable(const char* value) { ::_putenv_s(variable, value ? value : ""); }
 #else
     static constexpr const char* variable = "TMPDIR";
-    static void set_variable(const char* value) {
-        if (value) ::setenv(variable, value, 1);
-        else ::unsetenv(variable);
-    }
 #endif
+    static void set_variable(const char* value) { set_environment_variable(variable, value); }
     temp_folder folder_;
     std::optional<std::string> previous_;
 };
