@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "helpers/environment_variable.h"
+#include "environment_variable.h"  // beside this file: the fuzzers include from another root
 
 namespace zuvo::testing {
 
