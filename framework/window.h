@@ -1,6 +1,7 @@
 #pragma once
 // A top-level window with its one web view. Every call runs on the UI thread; a failed call
 // returns an error and changes nothing.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <variant>
@@ -86,6 +87,9 @@ struct navigation_request {
     navigation_frame frame = navigation_frame::main;
     // A user's click or key press (or a script run from one) asked for it.
     bool user_gesture = false;
+    // How many presses of keys and mouse buttons the window had taken from the user when the
+    // request came (0 before the first): requests with the same count came from the same press.
+    std::uint64_t input_serial = 0;
 };
 
 // allow lets the navigation go on, refuse cancels it. wait_for_frame lets it go on until the engine
@@ -107,8 +111,9 @@ struct window_options {
     std::vector<std::string> host_scripts;
     // Asked before every navigation of the window's documents, frames included.
     std::function<navigation_verdict(const navigation_request& request)> on_navigation;
-    // Asked when a page requests a new window; no window is ever created.
-    std::function<void(const std::string& url, const window_features& features)> on_new_window;
+    // Asked when a page requests a new window, with the URL, gesture and press count of the
+    // request (its frame is never known); no window is ever created.
+    std::function<void(const navigation_request& request, const window_features& features)> on_new_window;
     std::function<void(window& window, const std::string& url, page_load_event event)> on_page_load;
     // True for the address of a page, or "scheme://host[:port]/" of a host, whose requests beyond
     // its own page the window serves: script dialogs and printing of the top page, HTTP sign-in

@@ -47,6 +47,7 @@ result<void> gtk_window::open(const std::string& icon_png, const std::string& wa
     content_ = webkit_user_content_manager_new();
     if (!install_command_channel(content_)) return fail("cannot register the command channel");
     if (!dialogs_.install(content_)) return fail("cannot register the dialog announcements");
+    if (!followed_.install(content_)) return fail("cannot register the followed-navigation reports");
     for (const auto& source : top_frame_scripts(options_)) {
         WebKitUserScript* script =
             webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -57,8 +58,9 @@ result<void> gtk_window::open(const std::string& icon_png, const std::string& wa
 
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_user_agent(settings, options_.user_agent.c_str());
-    // window.open must reach the new-window hook, which decides what becomes of it.
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+    // As a browser blocks pop-ups: window.open reaches the new-window hook only from a user's
+    // gesture, and the hook checks the gesture once more.
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
 
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content_,
                                          "settings", settings, nullptr));
@@ -107,6 +109,12 @@ void gtk_window::connect_signals() {
     g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(on_load_failed_tls_cb), this);
     g_signal_connect(view_, "create", G_CALLBACK(on_create_cb), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed_cb), this);
+    g_signal_connect(view_, "resource-load-started", G_CALLBACK(on_resource_load_started_cb), this);
+    // Counted before the view hands the press on to the page, so whatever the page asks for
+    // because of it comes with the new count.
+    g_signal_connect(view_, "button-press-event", G_CALLBACK(on_user_press_cb), this);
+    g_signal_connect(view_, "key-press-event", G_CALLBACK(on_user_press_cb), this);
+    g_signal_connect(view_, "touch-event", G_CALLBACK(on_user_press_cb), this);
     g_signal_connect(view_, "key-press-event", G_CALLBACK(super_as_meta_cb), nullptr);
     g_signal_connect(view_, "key-release-event", G_CALLBACK(super_as_meta_cb), nullptr);
     g_signal_connect(content_, "script-message-with-reply-received::zuvo", G_CALLBACK(on_command_cb), this);
@@ -266,13 +274,20 @@ gboolean gtk_window::on_decide_policy_cb(WebKitWebView*, WebKitPolicyDecision* d
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         if (w->warmup_.refuse_own(uri ? uri : "", decision)) return TRUE;
     }
-    if (decide_policy(w->options_, decision, type)) return TRUE;
+    if (decide_policy(w->options_, decision, type, w->input_serial_, w->followed_)) return TRUE;
     // A response the window keeps, which the engine would save rather than show.
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
         auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
         WebKitURIRequest* request = webkit_response_policy_decision_get_request(response);
         return w->downloads_.take_response(response, w->serves(request ? webkit_uri_request_get_uri(request) : nullptr));
     }
+    return FALSE;
+}
+
+gboolean gtk_window::on_user_press_cb(GtkWidget*, GdkEvent* event, gpointer self) {
+    const GdkEventType type = gdk_event_get_event_type(event);
+    if (type == GDK_BUTTON_PRESS || type == GDK_KEY_PRESS || type == GDK_TOUCH_BEGIN)
+        ++static_cast<gtk_window*>(self)->input_serial_;
     return FALSE;
 }
 
@@ -289,19 +304,41 @@ gboolean gtk_window::on_load_failed_tls_cb(WebKitWebView*, gchar* uri, GTlsCerti
 // refused there and never arrives. Either way the hook decides and no web view is made.
 GtkWidget* gtk_window::on_create_cb(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
     auto* w = static_cast<gtk_window*>(self);
-    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (w->options_.on_new_window) w->options_.on_new_window(uri ? uri : "", window_features{});
+    ask_new_window(w->options_, action, w->input_serial_);
     return nullptr;
 }
 
 void gtk_window::on_load_changed_cb(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
     auto* w = static_cast<gtk_window*>(self);
-    if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED) return;
     const char* uri = webkit_web_view_get_uri(view);
+    if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED) return;
     if (event == WEBKIT_LOAD_FINISHED) w->start_up_heap_.page_loaded(uri ? uri : "", w->options_.url);
     if (!w->options_.on_page_load) return;
     w->options_.on_page_load(*w, uri ? uri : "",
                              event == WEBKIT_LOAD_STARTED ? page_load_event::started : page_load_event::finished);
+}
+
+// The main frame's new load, and each of its redirects, is known here before its host has
+// answered: one the window does not keep stops at once, so nothing waits for a slow or silent host.
+void gtk_window::on_resource_load_started_cb(WebKitWebView* view, WebKitWebResource* resource,
+                                             WebKitURIRequest* request, gpointer self) {
+    auto* w = static_cast<gtk_window*>(self);
+    if (resource != webkit_web_view_get_main_resource(view)) return;
+    if (refuse_main_frame_load(w->options_, webkit_uri_request_get_uri(request), w->input_serial_)) {
+        webkit_web_view_stop_loading(view);
+        return;
+    }
+    // The resource lives no longer than the view, whose signals end with this window.
+    g_signal_connect(resource, "sent-request", G_CALLBACK(on_main_resource_redirected_cb), self);
+}
+
+void gtk_window::on_main_resource_redirected_cb(WebKitWebResource*, WebKitURIRequest* request,
+                                                WebKitURIResponse* redirected_response, gpointer self) {
+    auto* w = static_cast<gtk_window*>(self);
+    // Also emitted for the first request, which was judged when the load started.
+    if (!redirected_response || w->destroyed_ || !w->view_) return;
+    if (refuse_main_frame_load(w->options_, webkit_uri_request_get_uri(request), w->input_serial_))
+        webkit_web_view_stop_loading(w->view_);
 }
 
 gboolean gtk_window::on_command_cb(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,

@@ -4,12 +4,14 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <optional>
 
 #include "framework/gtk/connection_warmup.h"
 #include "framework/gtk/content_dialogs.h"
 #include "framework/gtk/deferred_move.h"
 #include "framework/gtk/downloads.h"
+#include "framework/gtk/followed_navigations.h"
 #include "framework/gtk/in_window_notice.h"
 #include "framework/gtk/start_up_heap.h"
 #include "framework/gtk/web_process_recovery.h"
@@ -86,11 +88,18 @@ private:
     static gboolean on_load_failed_tls_cb(WebKitWebView*, gchar* uri, GTlsCertificate*, GTlsCertificateFlags,
                                           gpointer self);
     static GtkWidget* on_create_cb(WebKitWebView*, WebKitNavigationAction*, gpointer self);
+    static gboolean on_user_press_cb(GtkWidget*, GdkEvent* event, gpointer self);
     static void on_load_changed_cb(WebKitWebView*, WebKitLoadEvent, gpointer self);
+    static void on_resource_load_started_cb(WebKitWebView* view, WebKitWebResource* resource,
+                                            WebKitURIRequest* request, gpointer self);
+    static void on_main_resource_redirected_cb(WebKitWebResource*, WebKitURIRequest* request, WebKitURIResponse*,
+                                               gpointer self);
     static gboolean on_command_cb(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                   gpointer self);
 
     window_options options_;
+    // The user's presses of keys, mouse buttons and touch points on the view so far.
+    std::uint64_t input_serial_ = 0;
     window_host& host_;
     WebKitWebContext* context_;
     GtkWidget* window_ = nullptr;
@@ -120,6 +129,7 @@ private:
     bool destroyed_ = false;
     web_process_recovery recovery_;
     connection_warmup warmup_;
+    followed_navigations followed_;
     start_up_heap start_up_heap_;
     in_window_notice notice_;
     content_dialogs dialogs_;

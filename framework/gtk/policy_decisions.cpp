@@ -18,11 +18,16 @@ std::string request_uri(WebKitURIRequest* request) {
     return uri ? uri : "";
 }
 
-gboolean decide_navigation_action(const window_options& options, WebKitNavigationPolicyDecision* decision) {
+navigation_request request_of(WebKitNavigationAction* action, std::uint64_t input_serial) {
+    return {request_uri(webkit_navigation_action_get_request(action)), navigation_frame::unknown,
+            webkit_navigation_action_is_user_gesture(action) != FALSE, input_serial};
+}
+
+gboolean decide_navigation_action(const window_options& options, WebKitNavigationPolicyDecision* decision,
+                                  std::uint64_t input_serial, followed_navigations& followed) {
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
-    const navigation_request request{request_uri(webkit_navigation_action_get_request(action)),
-                                     navigation_frame::unknown,
-                                     webkit_navigation_action_is_user_gesture(action) != FALSE};
+    navigation_request request = request_of(action, input_serial);
+    if (followed.claims_main_frame(request.url, request.user_gesture)) request.frame = navigation_frame::main;
     if (ask(options, request) == navigation_verdict::refuse)
         webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
     else
@@ -43,22 +48,33 @@ gboolean decide_response(const window_options& options, WebKitResponsePolicyDeci
 
 }  // namespace
 
-gboolean decide_policy(const window_options& options, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+void ask_new_window(const window_options& options, WebKitNavigationAction* action, std::uint64_t input_serial) {
+    if (options.on_new_window) options.on_new_window(request_of(action, input_serial), window_features{});
+}
+
+gboolean decide_policy(const window_options& options, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                       std::uint64_t input_serial, followed_navigations& followed) {
     switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
-        return decide_navigation_action(options, WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        return decide_navigation_action(options, WEBKIT_NAVIGATION_POLICY_DECISION(decision), input_serial, followed);
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
         // No second window is ever made; the hook decides what happens instead.
         WebKitNavigationAction* action =
             webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         webkit_policy_decision_ignore(decision);
-        if (options.on_new_window) options.on_new_window(request_uri(webkit_navigation_action_get_request(action)), {});
+        ask_new_window(options, action, input_serial);
         return TRUE;
     }
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
         return decide_response(options, WEBKIT_RESPONSE_POLICY_DECISION(decision));
     }
     return FALSE;
+}
+
+bool refuse_main_frame_load(const window_options& options, const char* uri, std::uint64_t input_serial) {
+    // Before its first load the view shows no address.
+    if (!uri || !*uri) return false;
+    return ask(options, {uri, navigation_frame::main, false, input_serial}) != navigation_verdict::allow;
 }
 
 bool take_over_failed_load(const window_options& options, const char* uri, const GError* error) {

@@ -191,8 +191,8 @@ navigation_verdict headless_window::page_navigates(const navigation_request& req
     return verdict;
 }
 
-void headless_window::page_opens_window(const std::string& url) {
-    if (options_.on_new_window) options_.on_new_window(url, window_features{});
+void headless_window::page_opens_window(const navigation_request& request) {
+    if (options_.on_new_window) options_.on_new_window(request, window_features{});
 }
 
 void headless_window::page_invokes(const std::string& command, const std::string& page_url,

@@ -69,7 +69,7 @@ public:
     void finish_load(const std::string& url);          // page-load "started" then "finished"
     // Asks the navigation hook as the engine would; an allowed main-frame navigation is shown.
     navigation_verdict page_navigates(const navigation_request& request);
-    void page_opens_window(const std::string& url);     // asks the new-window hook, as window.open would
+    void page_opens_window(const navigation_request& request);  // asks the new-window hook, as window.open would
     void page_invokes(const std::string& command, const std::string& page_url,
                       std::function<void(result<nlohmann::json>)> reply);
     // Makes every call of the named operation fail from now on ("show", "set_focus", ...).

@@ -11,14 +11,18 @@ namespace zuvo::navigation {
 
 namespace {
 
+// What the window itself serves; nothing else stays in it.
 bool is_in_window_scheme(std::string_view scheme) {
-    return scheme == "data" || scheme == "blob" || scheme == "about" || scheme == "asset" ||
-           scheme == fw::local_asset_scheme;
+    return scheme == "data" || scheme == "blob" || scheme == "about" || scheme == fw::local_asset_scheme;
 }
 
 }  // namespace
 
 bool is_web_scheme(std::string_view scheme) { return scheme == "http" || scheme == "https"; }
+
+bool is_handed_over_scheme(std::string_view scheme) {
+    return is_web_scheme(scheme) || scheme == "mailto" || scheme == "tel";
+}
 
 bool is_planner_host_of(const url::url& target, const url::url& planner) {
     const auto origin_host = planner.host();
@@ -35,7 +39,8 @@ bool is_planner_host_of(const url::url& target, const url::url& planner) {
 navigation_outcome classify_navigation(const url::url& target, const url::url& planner) {
     const auto scheme = target.scheme();
     if (is_in_window_scheme(scheme)) return navigation_outcome::in_window;
-    if (!is_web_scheme(scheme)) return navigation_outcome::external;
+    if (!is_web_scheme(scheme))
+        return is_handed_over_scheme(scheme) ? navigation_outcome::external : navigation_outcome::nothing;
     if (is_planner_host_of(target, planner) && target.path() != desktop_login_path) return navigation_outcome::in_window;
     if (is_identity_provider_host(target)) return navigation_outcome::sign_in;
     return navigation_outcome::external;

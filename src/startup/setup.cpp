@@ -1,5 +1,7 @@
 #include "src/startup/setup.h"
 
+#include <memory>
+
 #include "framework/local_assets.h"
 #include "src/config/identity.h"
 #include "src/navigation/deep_link_component.h"
@@ -30,15 +32,19 @@ fw::window_options main_window_options(const fw::app_handle& app, std::string_vi
     options.user_agent = desktop_user_agent(version_text);
     options.init_scripts = {std::string(window::shortcut_script),
                             window::bridge_script(navigation::planner_origin_text(), config::start_path, version_text)};
-    options.on_navigation = [app](const fw::navigation_request& request) {
+    // Both hooks draw on one allowance of launches outside the program.
+    auto launches = std::make_shared<navigation::launch_limit>();
+    options.on_navigation = [app, launches](const fw::navigation_request& request) {
         auto parsed = url::parse(request.url);
         // The engine only hands over URLs it has parsed itself; one ours cannot read stays out.
         if (!parsed) return fw::navigation_verdict::refuse;
-        return navigation::decide_framed_navigation(app, *parsed, request.frame, request.user_gesture);
+        return navigation::decide_framed_navigation(app, *parsed, request.frame,
+                                                    {*launches, {request.user_gesture, request.input_serial}});
     };
-    options.on_new_window = [app](const std::string& target, const fw::window_features& features) {
-        auto parsed = url::parse(target);
-        if (parsed) navigation::decide_new_window(app, *parsed, features);
+    options.on_new_window = [app, launches](const fw::navigation_request& request, const fw::window_features& features) {
+        auto parsed = url::parse(request.url);
+        if (parsed)
+            navigation::decide_new_window(app, *parsed, features, {*launches, {request.user_gesture, request.input_serial}});
     };
     options.on_page_load = show_on_load;
     options.serves_content = [](const std::string& target) {

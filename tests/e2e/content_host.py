@@ -7,12 +7,11 @@ whether the page's script went on (a dialog on screen would hold it) and what
 the call answered. The site records every request with its headers.
 """
 
-import http.server
 import json
 import threading
 import urllib.parse
 
-from tls_service import TlsService
+from tls_service import QuietHandler, QuietHttpsServer, TlsService
 
 SEEN_PATH = "/__seen"
 REALM = "ZUVO Desktop needs your password"
@@ -69,64 +68,42 @@ class ContentHost(TlsService):
             self._requests.append(request)
 
     def _make_server(self, context):
-        server = _Server((self.host, self.port), _Handler)
-        server.socket = context.wrap_socket(server.socket, server_side=True)
-        server.host = self
-        return server
+        return QuietHttpsServer((self.host, self.port), _Handler, context, self)
 
 
-class _Server(http.server.ThreadingHTTPServer):
-    daemon_threads = True
-
-    def handle_error(self, request, client_address):
-        """Clients that drop a connection early are normal here."""
-
-
-class _Handler(http.server.BaseHTTPRequestHandler):
-    def log_message(self, format, *args):
-        """`ContentHost` keeps the log."""
-
+class _Handler(QuietHandler):
     def do_GET(self):
         self.server.host._record({"path": self.path, "headers": dict(self.headers.items())})
         path = urllib.parse.urlsplit(self.path).path
         if path == SEEN_PATH:
-            self._send(204, b"", "text/plain")
+            self.send_body(204, b"", "text/plain")
         elif path in CALLS:
             script = "report(%s);" % CALLS[path]
-            self._send(200, self._page(path, script), "text/html; charset=utf-8")
+            self.send_body(200, self._page(path, script), "text/html; charset=utf-8")
         elif path == "/secret":
             # The page behind the challenge says it was shown: the challenge was answered or dropped.
-            self._send(401, self._page(path, "report('401 page');"), "text/html; charset=utf-8",
+            self.send_body(401, self._page(path, "report('401 page');"), "text/html; charset=utf-8",
                        {"WWW-Authenticate": f'Basic realm="{REALM}"'})
         elif path == "/leave-question":
             # Asks before the page is left, once the user has clicked in it.
             script = ("window.addEventListener('beforeunload', (e) => { e.preventDefault(); e.returnValue = 'Stay'; });"
                       "document.addEventListener('click', () => fetch('%s?what=clicked&value=true',"
                       " {cache: 'no-store'}));" % SEEN_PATH)
-            self._send(200, self._page(path, "report('ready');" + script), "text/html; charset=utf-8")
+            self.send_body(200, self._page(path, "report('ready');" + script), "text/html; charset=utf-8")
         elif path == "/download-link":
             # One link over the whole page, saving the attachment under a name of its own.
             link = (f'<a download="{ATTACHMENT_NAME}" href="/invoice" style="display:block;width:100vw;height:100vh">'
                     "invoice</a>")
             script = ("report('link'); document.querySelector('a').addEventListener('click', () => "
                       "fetch('%s?what=clicked&value=true', {cache: 'no-store'}));" % SEEN_PATH)
-            self._send(200, self._page(path, script).replace(b"framed ", link.encode() + b" "),
+            self.send_body(200, self._page(path, script).replace(b"framed ", link.encode() + b" "),
                        "text/html; charset=utf-8")
         elif path == "/invoice":
-            self._send(200, ATTACHMENT_BODY, "application/octet-stream",
+            self.send_body(200, ATTACHMENT_BODY, "application/octet-stream",
                        {"Content-Disposition": f'attachment; filename="{ATTACHMENT_NAME}"'})
         else:
-            self._send(404, b"", "text/plain")
+            self.send_body(404, b"", "text/plain")
 
     def _page(self, path, script):
         return (PAGE % {"what": path, "seen": SEEN_PATH, "script": script}).encode()
 
-    def _send(self, status, data, content_type, headers=None):
-        self.send_response(status)
-        self.send_header("Cache-Control", "no-store")
-        self.send_header("Content-Type", content_type)
-        for name, value in (headers or {}).items():
-            self.send_header(name, value)
-        self.send_header("Content-Length", str(len(data)))
-        self.end_headers()
-        self.wfile.write(data)

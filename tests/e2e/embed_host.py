@@ -3,18 +3,28 @@
 It answers every path with a small page whose script tells the site it was
 shown (a request to /__shown?path=...), so a test can tell a page that was
 fetched from one that the window displayed, if only for a moment. The page
-at /mailto-link is one link to a mail address that covers the whole page.
+at /mailto-link is one link to a mail address that covers the whole page;
+/link?href=H&target=T is one such link to H; /script?js=S runs S first.
+/slow answers only after SLOW_ANSWER_S. `visits` keeps each request's
+method, path, body, Cookie and Referer, and every page sets a cookie, so a
+test can tell what reached the site from the view.
 """
 
-import http.server
+import html
 import threading
+import time
 import urllib.parse
 
-from tls_service import TlsService
+from tls_service import QuietHandler, QuietHttpsServer, TlsService
 
 SHOWN_PATH = "/__shown"
 MAILTO_LINK_PATH = "/mailto-link"
 MAILTO_TARGET = "mailto:framed@example.com"
+LINK_PATH = "/link"
+SCRIPT_PATH = "/script"
+SLOW_PATH = "/slow"
+SLOW_ANSWER_S = 3
+SITE_COOKIE = "embed-seen=1"
 
 PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>embed</title>
 <style>html, body { margin: 0; height: 100%%; background: #2a4cb0; color: #fff; font: 20px sans-serif; }
@@ -31,6 +41,7 @@ class EmbedHost(TlsService):
     def __init__(self, cert, key, host="127.0.0.1"):
         super().__init__(0, cert, key, host)
         self.requests = []
+        self.visits = []
         self._lock = threading.Lock()
 
     @property
@@ -41,47 +52,57 @@ class EmbedHost(TlsService):
         with self._lock:
             return list(self.requests)
 
+    def page_visits(self):
+        """Requests other than the pages' own reports: dicts of method, path, body, cookie, referer."""
+        with self._lock:
+            return [v for v in self.visits if not v["path"].startswith(SHOWN_PATH)]
+
     def shown(self):
         """The paths whose page ran its script in a window or frame."""
         prefix = SHOWN_PATH + "?path="
         return [urllib.parse.unquote(p[len(prefix):]) for p in self.paths() if p.startswith(prefix)]
 
-    def _record(self, path):
+    def _record(self, path, method="GET", body=b"", headers=None):
+        headers = headers or {}
         with self._lock:
             self.requests.append(path)
+            self.visits.append({"method": method, "path": path, "body": body.decode("utf-8", "replace"),
+                                "cookie": headers.get("Cookie"), "referer": headers.get("Referer")})
 
     def _make_server(self, context):
-        server = _Server((self.host, self.port), _Handler)
-        server.socket = context.wrap_socket(server.socket, server_side=True)
-        server.host = self
-        return server
+        return QuietHttpsServer((self.host, self.port), _Handler, context, self)
 
 
-class _Server(http.server.ThreadingHTTPServer):
-    daemon_threads = True
-
-    def handle_error(self, request, client_address):
-        """Clients that drop a connection early are normal here."""
-
-
-class _Handler(http.server.BaseHTTPRequestHandler):
-    def log_message(self, format, *args):
-        """`EmbedHost.requests` is the log."""
-
+class _Handler(QuietHandler):
     def do_GET(self):
-        self.server.host._record(self.path)
-        path = urllib.parse.urlsplit(self.path).path
+        self._answer(b"")
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        self._answer(self.rfile.read(length))
+
+    def _answer(self, body):
+        self.server.host._record(self.path, self.command, body, self.headers)
+        split = urllib.parse.urlsplit(self.path)
+        path, query = split.path, urllib.parse.parse_qs(split.query)
         if path == SHOWN_PATH:
             self._send(204, b"", "text/plain")
             return
-        body = f'<a href="{MAILTO_TARGET}">mail</a>' if path == MAILTO_LINK_PATH else "embedded widget"
+        if path == SLOW_PATH:
+            time.sleep(SLOW_ANSWER_S)
         shown = '"%s?path=" + encodeURIComponent(location.pathname)' % SHOWN_PATH
-        self._send(200, (PAGE % {"body": body, "shown": shown}).encode(), "text/html; charset=utf-8")
+        if path == MAILTO_LINK_PATH:
+            content = f'<a href="{MAILTO_TARGET}">mail</a>'
+        elif path == LINK_PATH:
+            content = '<a href="%s" target="%s">link</a>' % (
+                html.escape(query.get("href", [""])[0]), html.escape(query.get("target", [""])[0]))
+        elif path == SCRIPT_PATH:
+            # A page script: nothing of the user's is needed for it to run.
+            content = "<script>%s</script>" % query.get("js", [""])[0].replace("</", "<\\/")
+        else:
+            content = "embedded widget"
+        self._send(200, (PAGE % {"body": content, "shown": shown}).encode(), "text/html; charset=utf-8")
 
     def _send(self, status, data, content_type):
-        self.send_response(status)
-        self.send_header("Cache-Control", "no-store")
-        self.send_header("Content-Type", content_type)
-        self.send_header("Content-Length", str(len(data)))
-        self.end_headers()
-        self.wfile.write(data)
+        # Every answer sets a cookie, so a test sees whether the view kept one.
+        self.send_body(status, data, content_type, {"Set-Cookie": SITE_COOKIE + "; Path=/; Secure; SameSite=None"})

@@ -52,6 +52,21 @@ def trigger_js(trigger, target):
     raise ValueError(trigger)
 
 
+def click_pop_up(stub, run, window, target):
+    """A real click on a planner button whose handler calls window.open(target)."""
+    place_block(stub, "button", {"onclick": f"window.open({target!r})"}, "pop-up")
+    x_windows.activate(run.display, window)
+    xdotool(run, "mousemove", "--window", str(window), str(BLOCK_POINT[0]), str(BLOCK_POINT[1]), "click", "1")
+
+
+def act(stub, run, window, trigger, target):
+    """Sends the page to `target`: a script's `trigger`, or a user's click on a pop-up button."""
+    if trigger == "clicked-window.open":
+        click_pop_up(stub, run, window, target)
+    else:
+        stub.run_js(trigger_js(trigger, target))
+
+
 def still_on(stub, report):
     """The page of `report` is still shown and answers with its address unchanged."""
     return stub.run_js("location.href", page=report["page"]) == report["href"]
@@ -150,8 +165,8 @@ def sign_in_state(settings, opened_url):
 SIGN_IN_STARTS = [
     pytest.param("link", "https://appleid.apple.com/auth/authorize", id="apple-link"),
     pytest.param("location", "https://accounts.google.com/o/oauth2/v2/auth?client_id=zuvo", id="google-location"),
-    pytest.param("window.open", "https://accounts.google.com/o/oauth2/v2/auth", id="google-pop-up"),
-    pytest.param("window.open", "https://appleid.apple.com/", id="apple-pop-up"),
+    pytest.param("clicked-window.open", "https://accounts.google.com/o/oauth2/v2/auth", id="google-pop-up"),
+    pytest.param("clicked-window.open", "https://appleid.apple.com/", id="apple-pop-up"),
 ]
 
 
@@ -160,7 +175,7 @@ def test_sign_in_host_turns_into_the_desktop_login_in_the_browser(app, stub, hom
                                                                   provider_url):
     run, window, dashboard = start_on_dashboard(app, stub)
 
-    stub.run_js(trigger_js(trigger, provider_url))
+    act(stub, run, window, trigger, provider_url)
 
     opened = home.wait_opened(1)
     assert len(opened) == 1  # the provider itself was not opened
@@ -171,11 +186,12 @@ def test_sign_in_host_turns_into_the_desktop_login_in_the_browser(app, stub, hom
 
 
 def test_a_second_hand_off_makes_a_new_state_and_replaces_the_stored_one(app, stub, home, settings):
-    _, _, dashboard = start_on_dashboard(app, stub)
+    run, window, dashboard = start_on_dashboard(app, stub)
 
     stub.run_js(trigger_js("location", "https://accounts.google.com/"))
     first = sign_in_state(settings, home.wait_opened(1)[0])
-    stub.run_js(trigger_js("window.open", "https://appleid.apple.com/"))
+    # A second launch so soon needs the user's own press.
+    click_pop_up(stub, run, window, "https://appleid.apple.com/")
     opened = home.wait_opened(2)
 
     assert len(opened) == 2
@@ -197,11 +213,12 @@ def test_without_session_storage_the_hand_off_lands_on_the_sign_in_page_in_the_w
     assert home.opened() == []
 
 
-# window.open targets: (target, planner path the window then shows or None, handler entry or None)
+# window.open after a user's click: (target, planner path the window then shows or None, handler
+# entry or None). A script's window.open without a click opens nothing (test_content_gestures.py).
 WINDOW_OPEN = [
     pytest.param("{origin}/trips?from=open#list", "/trips", None, id="planner-page"),
     pytest.param("https://example.com/pop-up?x=1", None, "https://example.com/pop-up?x=1", id="foreign-site"),
-    pytest.param("about:blank", None, "about:blank", id="about-blank"),
+    pytest.param("about:blank", None, None, id="about-blank"),
     pytest.param("{origin}/desktop/login?state=S", None, "{origin}/desktop/login?state=S", id="desktop-login"),
 ]
 
@@ -212,14 +229,20 @@ def test_window_open_never_opens_a_window(app, stub, home, settings, template, s
     since = len(stub.reports)
     target = fill(template, settings)
 
-    stub.run_js(trigger_js("window.open", target))
+    click_pop_up(stub, run, window, target)
 
     if shown_path:
         report = stub.wait_for_report(shown_path, since=since)
         assert report["href"] == target
         assert home.opened() == []
-    else:
+    elif handed_over:
         assert home.wait_opened(1) == [fill(handed_over, settings)]
+        assert still_on(stub, dashboard)
+    else:
+        # Only web, mail and phone addresses leave the program: the later press's link comes first.
+        place_block(stub, "a", {"href": BARRIER_URL}, "barrier")
+        click_with(run, window, None)
+        assert home.wait_opened(1) == [BARRIER_URL]
         assert still_on(stub, dashboard)
     assert run.window_ids() == [window]
 
@@ -247,17 +270,14 @@ return true;
 
 
 def test_no_burst_of_page_actions_makes_a_second_window(app, stub, home, settings):
-    run, window, _ = start_on_dashboard(app, stub)
-    since = len(stub.reports)
+    run, window, dashboard = start_on_dashboard(app, stub)
 
     stub.run_js(BURST_JS)
 
-    # The form comes last: its page in the main window is the sign that every earlier request was handled.
-    plan = stub.wait_for_report("/plan", since=since)
-    assert plan["search"] == "?q=burst"
-    stub.run_js(trigger_js("location", BARRIER_URL), page=plan["page"])
-    assert sorted(home.wait_opened(4)) == ["about:blank", BARRIER_URL, "https://example.com/one",
-                                           "https://example.com/two"]
+    # Without a user's gesture none of it opens anything, in the window or outside.
+    stub.run_js(trigger_js("location", BARRIER_URL))
+    assert home.wait_opened(1) == [BARRIER_URL]
+    assert still_on(stub, dashboard)
     assert run.window_ids() == [window]
 
 

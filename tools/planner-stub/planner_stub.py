@@ -27,6 +27,8 @@ RESULT_PATH = "/__result"
 MANIFEST_PATH = "/manifest.webmanifest"
 DESKTOP_LOGIN_PATH = "/desktop/login"
 COMPLETION_PATH = "/desktop/complete"
+# Answers with a redirect to the address in its "to" parameter.
+REDIRECT_PATH = "/redirect"
 # Answers with an attachment named by the "name" parameter, whose body is the "body" parameter.
 DOWNLOAD_PATH = "/download"
 
@@ -249,6 +251,11 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             self._send_attachment(params.get("name", "download.bin"), params.get("body", ""))
         elif path == "/favicon.ico":
             self._send(404)
+        elif path == REDIRECT_PATH:
+            self.send_response(302)
+            self.send_header("Location", params.get("to", "/"))
+            self.send_header("Content-Length", "0")
+            self.end_headers()
         else:
             page = planner_pages.planner_page(path, query, uuid.uuid4().hex, path == COMPLETION_PATH,
                                                stub.takes_snippets)

@@ -4,6 +4,7 @@ A service binds its port (0 picks a free one, read back from `port`), serves on 
 own until `stop`, and frees the port again, so `start` may follow `stop` on the same port.
 """
 
+import http.server
 import ssl
 import threading
 
@@ -51,3 +52,39 @@ class TlsService:
 
     def __exit__(self, *exc_info):
         self.stop()
+
+
+class QuietHttpsServer(http.server.ThreadingHTTPServer):
+    """A threaded HTTPS server for a simple service, reachable from its handlers as `server.host`.
+
+    Its accept loop does each TLS handshake; that suits the test sites, whose clients are the
+    window's own engine. Clients that drop a connection early are normal here and are not logged.
+    """
+
+    daemon_threads = True
+
+    def __init__(self, address, handler, context, host):
+        super().__init__(address, handler)
+        self.socket = context.wrap_socket(self.socket, server_side=True)
+        self.host = host
+
+    def handle_error(self, request, client_address):
+        """Drops failed connections quietly."""
+
+
+class QuietHandler(http.server.BaseHTTPRequestHandler):
+    """A request handler that logs nothing (its service keeps the record) and sends whole bodies."""
+
+    def log_message(self, format, *args):
+        """The service keeps the log."""
+
+    def send_body(self, status, data, content_type, headers=None):
+        """One uncached response of `data` with `headers` besides the usual ones."""
+        self.send_response(status)
+        self.send_header("Cache-Control", "no-store")
+        self.send_header("Content-Type", content_type)
+        for name, value in (headers or {}).items():
+            self.send_header(name, value)
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)

@@ -24,6 +24,11 @@ RECORDED_TYPES = (
     "x-scheme-handler/mailto",
     "x-scheme-handler/tel",
     "x-scheme-handler/about",
+    # Schemes web content must not reach the system with; recorded so a test sees it if it does.
+    "x-scheme-handler/smb",
+    "x-scheme-handler/view-source",
+    "x-scheme-handler/search-ms",
+    "x-scheme-handler/ms-settings",
     "text/html",
 )
 

@@ -53,7 +53,11 @@ TEST(decide_navigation, follows_its_rule_table) {
         {"https://not" + host + "/", navigation_answer::refuse, effect::opened},
         {"mailto:help@zuvojourneys.com", navigation_answer::refuse, effect::opened},
         {"tel:+4930123456", navigation_answer::refuse, effect::opened},
-        {"zuvo-desktop://open?path=/trips", navigation_answer::refuse, effect::opened},
+        // Only web, mail and phone addresses leave the program.
+        {"zuvo-desktop://open?path=/trips", navigation_answer::refuse, effect::none},
+        {"smb://fileserver/share", navigation_answer::refuse, effect::none},
+        {"view-source:" + planner + "/trips", navigation_answer::refuse, effect::none},
+        {"asset://localhost/index.html", navigation_answer::refuse, effect::none},
         {"https://appleid.apple.com/auth/authorize?x=1", navigation_answer::refuse, effect::hand_off},
         {"https://accounts.google.com/o/oauth2/v2/auth", navigation_answer::refuse, effect::hand_off},
         {"https://www.appleid.apple.com/", navigation_answer::refuse, effect::opened},
@@ -67,7 +71,8 @@ TEST(decide_navigation, follows_its_rule_table) {
         auto parsed = url::parse(row.url);
         ASSERT_TRUE(parsed.ok()) << row.url;
         const std::size_t scripts_before = program.main().scripts.size();
-        EXPECT_EQ(decide_navigation(program.handle(), *parsed), row.answer) << row.url;
+        launch_limit launches;
+        EXPECT_EQ(decide_navigation(program.handle(), *parsed, {launches, {}}), row.answer) << row.url;
         const bool opened = !program.opened().empty();
         const bool handed_off = program.main().scripts.size() > scripts_before;
         EXPECT_EQ(opened, row.outcome == effect::opened) << row.url;
@@ -84,7 +89,8 @@ TEST(decide_navigation, follows_its_rule_table) {
 TEST(decide_navigation, refuses_an_identity_provider_without_a_main_window_and_opens_nothing) {
     headless_program program({"/opt/zuvo/zuvo-desktop"}, /*run_setup=*/false);
     auto target = url::parse("https://accounts.google.com/");
-    EXPECT_EQ(decide_navigation(program.handle(), *target), navigation_answer::refuse);
+    launch_limit launches;
+    EXPECT_EQ(decide_navigation(program.handle(), *target, {launches, {}}), navigation_answer::refuse);
     EXPECT_TRUE(program.opened().empty());
 }
 
@@ -92,6 +98,7 @@ struct new_window_row {
     std::string url;
     std::string navigated;  // what the main window was sent to, if anything
     effect outcome;
+    bool gesture = true;
 };
 
 TEST(decide_new_window, never_opens_a_window_and_follows_its_rule_table) {
@@ -101,17 +108,25 @@ TEST(decide_new_window, never_opens_a_window_and_follows_its_rule_table) {
         {"https://eu." + origin_host_and_port() + "/x", "https://eu." + origin_host_and_port() + "/x", effect::none},
         {planner + "/desktop/login?state=abc", "", effect::opened},
         {"https://example.com/page", "", effect::opened},
-        {"about:blank", "", effect::opened},
-        {"zuvo-desktop://open?path=/trips", "", effect::opened},
+        {"mailto:x@example.com", "", effect::opened},
+        // Nothing outside the web, mail and phone schemes is handed over.
+        {"about:blank", "", effect::none},
+        {"zuvo-desktop://open?path=/trips", "", effect::none},
         {"https://appleid.apple.com/auth", "", effect::hand_off},
         {"https://accounts.google.com/signin", "", effect::hand_off},
+        // Without a user's gesture a page opens nothing, as a browser's pop-up blocker does.
+        {planner + "/trips/42", "", effect::none, false},
+        {"https://example.com/page", "", effect::none, false},
+        {"mailto:x@example.com", "", effect::none, false},
+        {"https://accounts.google.com/signin", "", effect::none, false},
     };
     for (const auto& row : rows) {
         headless_program program;
         auto parsed = url::parse(row.url);
         ASSERT_TRUE(parsed.ok()) << row.url;
         const std::size_t scripts_before = program.main().scripts.size();
-        decide_new_window(program.handle(), *parsed, {});
+        launch_limit launches;
+        decide_new_window(program.handle(), *parsed, {}, {launches, {row.gesture, 1}});
         EXPECT_EQ(program.backend->created.size(), 1u) << row.url;
         EXPECT_EQ(program.main().navigations, row.navigated.empty() ? std::vector<std::string>{}
                                                                   : std::vector<std::string>{row.navigated})
@@ -123,7 +138,8 @@ TEST(decide_new_window, never_opens_a_window_and_follows_its_rule_table) {
 
 TEST(decide_new_window, opens_externally_when_the_main_window_is_gone) {
     headless_program program({"/opt/zuvo/zuvo-desktop"}, /*run_setup=*/false);
-    decide_new_window(program.handle(), *url::parse(origin() + "/trips"), {});
+    launch_limit launches;
+    decide_new_window(program.handle(), *url::parse(origin() + "/trips"), {}, {launches, {true, 1}});
     EXPECT_EQ(program.opened(), std::vector<std::string>{origin() + "/trips"});
 }
 

@@ -47,13 +47,23 @@ TEST(classify_navigation, reads_attacker_forms_of_an_address_as_the_url_rules_do
         {"https://shell.localhost:8443/", navigation_outcome::external, true},
         {"zuvo-shell://shell.localhost/index.html", navigation_outcome::in_window, true},
         // Local files and programs: never handed over.
-        {"FILE:///etc/passwd", navigation_outcome::external, false},
-        {"file://server/share/tool.exe", navigation_outcome::external, false},
-        {"C:/Windows/System32/calc.exe", navigation_outcome::external, false},
-        {"C:\\Windows\\System32\\calc.exe", navigation_outcome::external, false},
-        {"c:/Users", navigation_outcome::external, false},
+        {"FILE:///etc/passwd", navigation_outcome::nothing, false},
+        {"file://server/share/tool.exe", navigation_outcome::nothing, false},
+        {"C:/Windows/System32/calc.exe", navigation_outcome::nothing, false},
+        {"C:\\Windows\\System32\\calc.exe", navigation_outcome::nothing, false},
+        {"c:/Users", navigation_outcome::nothing, false},
         {"mailto:help@zuvojourneys.com", navigation_outcome::external, true},
-        {"zuvo-desktop://open?path=/settings", navigation_outcome::external, true},
+        {"TEL:+4930123456", navigation_outcome::external, true},
+        // Only web, mail and phone addresses leave the program; every other scheme opens nothing.
+        {"zuvo-desktop://open?path=/settings", navigation_outcome::nothing, true},
+        {"smb://fileserver/share/report.pdf", navigation_outcome::nothing, true},
+        {"view-source:https://example.com/", navigation_outcome::nothing, true},
+        {"search-ms:query=x&crumb=location:\\\\host\\share", navigation_outcome::nothing, true},
+        {"ms-settings:privacy", navigation_outcome::nothing, true},
+        {"ms-msdt:/id PCWDiagnostic", navigation_outcome::nothing, true},
+        {"mailtox:someone@example.com", navigation_outcome::nothing, true},
+        // The window serves no "asset" scheme.
+        {"asset://localhost/index.html", navigation_outcome::nothing, true},
     };
     for (const auto& row : rows) {
         const auto parsed = url::parse(row.url);
@@ -75,6 +85,11 @@ TEST(open_externally, hands_over_addresses_and_nothing_that_names_a_local_entry)
     const std::vector<row> rows = {
         {"https://example.com/a?b#c", true},
         {"mailto:x@example.com", true},
+        {"tel:+4930123456", true},
+        {"zuvo-desktop://auth?token=t&state=s", false},
+        {"smb://fileserver/share", false},
+        {"view-source:https://example.com/", false},
+        {"about:blank", false},
         {"file://" + program.string(), false},
         {"FILE://" + folder.string(), false},
         {"C:/Windows/System32/calc.exe", false},
@@ -116,7 +131,10 @@ TEST(decide_framed_navigation, keeps_frames_from_acting_for_the_page) {
         // Until the frame is known, nothing outside is started without a gesture.
         {"mailto:a@example.com", unknown, false, navigation_verdict::wait_for_frame, effect::none},
         {"tel:+4930123456", unknown, false, navigation_verdict::wait_for_frame, effect::none},
-        {"zuvo-desktop://open?path=/settings", unknown, false, navigation_verdict::wait_for_frame, effect::none},
+        // Schemes that never leave the program are refused at once, gesture or not.
+        {"zuvo-desktop://open?path=/settings", unknown, false, navigation_verdict::refuse, effect::none},
+        {"zuvo-desktop://open?path=/settings", unknown, true, navigation_verdict::refuse, effect::none},
+        {"smb://fileserver/share", unknown, true, navigation_verdict::refuse, effect::none},
         {"https://example.com/", unknown, false, navigation_verdict::wait_for_frame, effect::none},
         {"https://example.com/", unknown, true, navigation_verdict::wait_for_frame, effect::none},
         {"https://accounts.google.com/gsi/button?x=1", unknown, false, navigation_verdict::wait_for_frame, effect::none},
@@ -124,6 +142,7 @@ TEST(decide_framed_navigation, keeps_frames_from_acting_for_the_page) {
         {planner + "/desktop/login?state=s", unknown, false, navigation_verdict::wait_for_frame, effect::none},
         // A user's gesture may open a non-web address, from the page or from a frame.
         {"mailto:a@example.com", unknown, true, navigation_verdict::refuse, effect::opened},
+        {"tel:+4930123456", unknown, true, navigation_verdict::refuse, effect::opened},
         // The hand-off's own step runs with the host's gesture.
         {planner + "/desktop/login?state=s", unknown, true, navigation_verdict::refuse, effect::opened},
         // Local files never, gesture or not.
@@ -152,7 +171,10 @@ TEST(decide_framed_navigation, keeps_frames_from_acting_for_the_page) {
         ASSERT_TRUE(parsed.ok()) << row.url;
         const std::string where = row.url + " frame " + std::to_string(static_cast<int>(row.frame)) +
                                   (row.gesture ? " with gesture" : "");
-        EXPECT_EQ(decide_framed_navigation(program.handle(), *parsed, row.frame, row.gesture), row.verdict) << where;
+        launch_limit launches;
+        EXPECT_EQ(decide_framed_navigation(program.handle(), *parsed, row.frame, {launches, {row.gesture, 1}}),
+                  row.verdict)
+            << where;
         EXPECT_EQ(program.opened(), row.outcome == effect::opened ? std::vector<std::string>{parsed->href()}
                                                                 : std::vector<std::string>{})
             << where;
