@@ -18,20 +18,40 @@ packages=(
   mutter metacity weston
   # the Windows build (mingw-w64) and its tests (Wine, 64-bit)
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev wine wine64 util-linux
+  # the Windows build's libraries, cross-built from Debian's source packages
+  # (tools/build-windows-libraries.sh; libsodium's is configured by autoreconf, as Debian
+  # builds it); zlib comes built for mingw
+  dpkg-dev autoconf automake libtool libz-mingw-w64-dev
   # the Windows installer (NSIS)
   nsis
 )
-
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 # Another install running at the same time holds the package database: wait for it.
 wait_for_lock=(-o DPkg::Lock::Timeout=900)
+
+# Source packages of the archive this machine already installs from (each of its Debian entries,
+# security suite included), so that the Windows libraries are built from the versions installed
+# here: the same entries as source entries, in a file of their own.
+source_list=/etc/apt/sources.list.d/zuvo-debian-sources.sources
+need_update=false
+if [ ! -f "$source_list" ] && [ -f /etc/apt/sources.list.d/debian.sources ] &&
+   ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  sed -E 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+    "${as_root[@]}" tee "$source_list" >/dev/null
+  need_update=true
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  [ "$need_update" = false ] || "${as_root[@]}" apt-get "${wait_for_lock[@]}" update -q
+  exit 0
+fi
+
 "${as_root[@]}" apt-get "${wait_for_lock[@]}" update -q
 "${as_root[@]}" apt-get "${wait_for_lock[@]}" install -y -q --no-install-recommends "${missing[@]}"

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: installs the packages, builds the release configuration
 # (build/), builds a test configuration against loopback origins (build-test/), and runs the unit
-# and end-to-end tests there with CTest; cross-builds the Windows backend and program with
-# mingw-w64 (build-win32/) and runs its tests under Wine; then builds with clang and the sanitizers
-# (build-fuzz/), runs the unit tests there again and gives each fuzzer a short run over its seed
-# corpus. Every tree treats a compiler warning as an error.
+# and end-to-end tests there with CTest; cross-builds everything of the Windows program but its
+# main window with mingw-w64 (build-win32/; its libraries from Debian's sources, built once into a
+# cache outside the clone) and runs its unit and Windows tests under Wine; then builds with clang
+# and the sanitizers (build-fuzz/), runs the unit tests there again and gives each fuzzer a short
+# run over its seed corpus. Every tree treats a compiler warning as an error.
 #
 # A stage that fails does not stop the others: only the tests of a tree that did not build are
 # left out (and counted as one failure). The last line counts the tests of every stage,

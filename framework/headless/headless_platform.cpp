@@ -2,7 +2,13 @@
 
 #include <stdlib.h>
 
+#include <random>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 
@@ -198,8 +204,17 @@ void headless_window::page_invokes(const std::string& command, const std::string
 
 headless_os::headless_os(std::filesystem::path root_) : root(std::move(root_)) {
     // Tests run in parallel processes: each backend gets a lock and channel folder of its own.
+#if defined(_WIN32)
+    std::random_device random;
+    for (int draw = 0; draw < 100 && runtime.empty(); ++draw) {
+        const auto folder = std::filesystem::temp_directory_path() / ("zuvo-run-" + std::to_string(random()));
+        std::error_code ec;
+        if (std::filesystem::create_directory(folder, ec)) runtime = own_runtime_ = folder;
+    }
+#else
     std::string folder = (std::filesystem::temp_directory_path() / "zuvo-run-XXXXXX").string();
     if (::mkdtemp(folder.data())) runtime = own_runtime_ = folder;
+#endif
 }
 
 headless_os::~headless_os() {
@@ -263,7 +278,11 @@ std::string& fatal_title() {
 
 void write_fatal_notice(std::string_view message) {
     const std::string shown = "shown as " + fatal_title() + ": " + std::string(message) + "\n";
+#if defined(_WIN32)
+    [[maybe_unused]] const int written = ::_write(2, shown.data(), static_cast<unsigned>(shown.size()));
+#else
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, shown.data(), shown.size());
+#endif
 }
 
 }  // namespace

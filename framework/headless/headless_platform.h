@@ -12,7 +12,11 @@
 #include <vector>
 
 #include "framework/platform.h"
+#if defined(_WIN32)
+#include "framework/win32/win32_process.h"
+#else
 #include "framework/posix/posix_process.h"
+#endif
 
 namespace zuvo::fw::headless {
 
@@ -130,12 +134,18 @@ private:
     std::filesystem::path own_runtime_;
 };
 
-// The real lock and channel, in the backend's own runtime folder; an end of the process is
-// recorded instead of done.
+// The real lock and channel (in the backend's own runtime folder where they are files and
+// sockets); an end of the process is recorded instead of done.
+#if defined(_WIN32)
+class headless_process : public win32::win32_process {
+public:
+    explicit headless_process(const headless_os&) {}
+#else
 class headless_process : public posix::posix_process {
 public:
     explicit headless_process(const headless_os& os)
         : posix_process([&os]() -> result<std::filesystem::path> { return os.runtime; }) {}
+#endif
     void end_process(int code) override { exits.push_back(code); }
     std::vector<int> exits;
 };

@@ -15,7 +15,7 @@ public:
     void end_process(int code) override;
     result<void> restart(const std::vector<std::string>& arguments) override;
     result<void*> load_module_entry(const std::string& module_file, const std::string& entry) override;
-    // The Windows build runs no helper (it has no update task of its own yet).
+    // The Windows program runs its update path in its own process: it starts no helper.
     result<std::string> run_helper(const std::string&, std::string_view, std::size_t) override {
         return fail("helper programs are not run on this platform");
     }

@@ -2,7 +2,8 @@
 // The network and package half of an update attempt: check, download and verify, and place the
 // installer. It alone needs the HTTPS client, libsodium and libzip, so on Linux it runs in the
 // update helper, a program of its own beside the main one; the program's window process never
-// loads them, and what an update host sends is read only there.
+// loads them, and what an update host sends is read only there. The Windows program, one
+// statically linked file, runs it in its own process (update_in_process.h).
 #include <optional>
 #include <string>
 #include <string_view>

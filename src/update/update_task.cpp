@@ -6,6 +6,7 @@
 #include "build_settings.h"
 #include "src/update/install_update.h"
 #include "src/update/program_settings.h"
+#include "src/update/update_in_process.h"
 #include "src/update/update_log.h"
 #include "src/update/update_through_helper.h"
 #include "src/update/updater_component.h"
@@ -52,7 +53,15 @@ install_environment environment_of(const fw::app_handle& app) {
 void attempt_update(const fw::app_handle& app) {
     auto settings = assemble_settings(app);
     if (!settings) return;
+#if defined(_WIN32)
+    // One statically linked program file: a helper process would keep no library out of this one,
+    // and would add a process start (and its scan by the system's malware protection).
+    update_in_process(*settings, environment_of(app));
+#else
+    // The helper keeps libcurl, libsodium and libzip out of the window's process, and what an
+    // update host sends is read there.
     update_through_helper(app.process(), *settings, environment_of(app));
+#endif
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "support/file/replace_file.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -14,14 +12,7 @@ namespace zuvo::files {
 namespace {
 
 // mkostemp's pattern: the six X become letters and digits.
-constexpr std::string_view temporary_suffix = ".XXXXXX";
-
-bool is_temporary_name_of(std::string_view name, std::string_view target_name) {
-    if (name.size() != target_name.size() + temporary_suffix.size() || !name.starts_with(target_name)) return false;
-    const std::string_view suffix = name.substr(target_name.size());
-    if (suffix.front() != '.') return false;
-    return std::all_of(suffix.begin() + 1, suffix.end(), [](unsigned char c) { return std::isalnum(c) != 0; });
-}
+constexpr std::string_view temporary_suffix = ".XXXXXX";  // temporary_suffix_length characters
 
 error system_failure(const std::string& what) { return fail(what + ": " + std::strerror(errno)); }
 
@@ -65,26 +56,6 @@ result<void> replace_file_contents(const std::filesystem::path& target, std::str
     }
     sync_folder(target.parent_path());
     return {};
-}
-
-}  // namespace zuvo::files
-
-namespace zuvo::files {
-
-std::size_t remove_leftover_temporaries(const std::filesystem::path& target) {
-    const std::string target_name = target.filename().string();
-    if (target_name.empty()) return 0;
-    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
-    std::size_t removed = 0;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!is_temporary_name_of(it->path().filename().string(), target_name)) continue;
-        std::error_code kind;
-        // symlink_status: a link is never followed, so only real leftovers go.
-        if (!std::filesystem::is_regular_file(it->symlink_status(kind)) || kind) continue;
-        if (::unlink(it->path().c_str()) == 0) ++removed;
-    }
-    return removed;
 }
 
 }  // namespace zuvo::files

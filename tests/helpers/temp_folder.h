@@ -6,18 +6,31 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+
+#include "environment_variable.h"  // beside this file: the fuzzers include from another root
 
 namespace zuvo::testing {
 
 class temp_folder {
 public:
     temp_folder() {
+#if defined(_WIN32)
+        std::random_device random;
+        for (int draw = 0; draw < 100 && path_.empty(); ++draw) {
+            auto folder = std::filesystem::temp_directory_path() / ("zuvo-test-" + std::to_string(random()));
+            std::error_code ec;
+            if (std::filesystem::create_directory(folder, ec)) path_ = folder;
+        }
+        if (path_.empty()) throw std::runtime_error("cannot create a temporary folder");
+#else
         std::string pattern = (std::filesystem::temp_directory_path() / "zuvo-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a folder like " + pattern);
         path_ = pattern;
+#endif
     }
     ~temp_folder() {
         std::error_code ignored;
@@ -39,17 +52,21 @@ private:
 class private_tmpdir {
 public:
     private_tmpdir() {
-        if (const char* previous = ::getenv("TMPDIR")) previous_ = previous;
-        ::setenv("TMPDIR", folder_.path().c_str(), 1);
+        if (const char* previous = ::getenv(variable)) previous_ = previous;
+        set_variable(folder_.path().string().c_str());
     }
-    ~private_tmpdir() {
-        if (previous_) ::setenv("TMPDIR", previous_->c_str(), 1);
-        else ::unsetenv("TMPDIR");
-    }
+    ~private_tmpdir() { set_variable(previous_ ? previous_->c_str() : nullptr); }
     private_tmpdir(const private_tmpdir&) = delete;
     private_tmpdir& operator=(const private_tmpdir&) = delete;
 
 private:
+#if defined(_WIN32)
+    // The temporary folder of a Windows program (GetTempPath) comes from TMP.
+    static constexpr const char* variable = "TMP";
+#else
+    static constexpr const char* variable = "TMPDIR";
+#endif
+    static void set_variable(const char* value) { set_environment_variable(variable, value); }
     temp_folder folder_;
     std::optional<std::string> previous_;
 };

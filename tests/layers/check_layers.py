@@ -4,7 +4,7 @@
 - support/ includes only support/;
 - the framework's core (framework/*.h|cpp) includes only itself and support/;
 - a backend (framework/<backend>/) includes its own folder, the core and support/, and the
-  headless test backend also the POSIX services it runs on;
+  headless test backend also the process services it runs on (POSIX or Windows);
 - the shell (src/) includes src/, the core and support/; only the files that pick the backend
   (the GUI module's entry, and the Windows-only files named *_windows.cpp) name one.
 Prints every include that breaks a rule and exits 1 when there is one.
@@ -14,7 +14,7 @@ import sys
 from pathlib import Path
 
 BACKENDS = ("gtk", "posix", "win32", "headless")
-BACKEND_EXTRAS = {"headless": ("posix",)}
+BACKEND_EXTRAS = {"headless": ("posix", "win32")}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/win32/icon_resource.h"
-#include "src/config/default_icon_windows.h"
+#include "src/config/default_icon_resource_windows.h"
 #include "src/config/icon_pixels.h"
 #include "src/config/identity.h"
 #include "support/semver.h"

@@ -58,6 +58,14 @@ TEST(fatal_death, a_failing_set_up_ends_with_failed_to_setup_app) {
                  "^Failed to setup app: cannot create the data folder /nowhere: Permission denied");
 }
 
+// Any text on one line. GoogleTest's regular expressions on Windows have no bracket expressions;
+// there '.' matches anything but a line end, as [^\n] does.
+#if defined(_WIN32)
+const std::string within_line = ".*";
+#else
+const std::string within_line = "[^\n]*";
+#endif
+
 TEST(fatal_death, once_the_event_loop_exists_the_message_is_shown_to_the_user_before_the_end) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const zuvo::testing::private_tmpdir child_leftovers;
@@ -69,7 +77,7 @@ TEST(fatal_death, once_the_event_loop_exists_the_message_is_shown_to_the_user_be
     };
     const std::vector<row> rows = {
         {{}, reason, "Failed to setup app: " + reason},
-        {{{"window-state", "not a map"}}, "", "error while running ZUVO: [^\n]*window-state[^\n]*"},
+        {{{"window-state", "not a map"}}, "", "error while running ZUVO: " + within_line + "window-state" + within_line},
     };
     for (const auto& r : rows) {
         auto started = launch_with_sections(r.sections);

@@ -22,7 +22,9 @@ namespace fs = std::filesystem;
 // Every path under `root`, relative to it.
 std::set<std::string> listing(const fs::path& root) {
     std::set<std::string> out;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) out.insert(fs::relative(entry.path(), root).string());
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        out.insert(fs::relative(entry.path(), root).generic_string());
+    }
     return out;
 }
 

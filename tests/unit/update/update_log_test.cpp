@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "helpers/environment_variable.h"
 #include "scripted_http.h"
 #include "src/update/check_for_update.h"
 
@@ -19,12 +20,10 @@ class log_variable_set {
 public:
     explicit log_variable_set(const char* value) {
         if (const char* old = std::getenv(log_variable)) old_ = old;
-        if (value) ::setenv(log_variable, value, 1);
-        else ::unsetenv(log_variable);
+        zuvo::testing::set_environment_variable(log_variable, value);
     }
     ~log_variable_set() {
-        if (old_) ::setenv(log_variable, old_->c_str(), 1);
-        else ::unsetenv(log_variable);
+        zuvo::testing::set_environment_variable(log_variable, old_ ? old_->c_str() : nullptr);
     }
 
 private:

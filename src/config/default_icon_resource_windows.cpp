@@ -1,4 +1,4 @@
-#include "src/config/default_icon_windows.h"
+#include "src/config/default_icon_resource_windows.h"
 
 #include "framework/win32/icon_resource.h"
 #include "src/config/icon_pixels.h"

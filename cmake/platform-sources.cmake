@@ -1,0 +1,20 @@
+# zuvo_platform_sources(<variable> <glob>...): the C++ files matching the globs that the platform
+# being built compiles, the same rule for every library and test program of both builds. A file
+# named X_windows.cpp is built for Windows only, and there in place of X.cpp when that exists.
+function(zuvo_platform_sources variable)
+  file(GLOB found CONFIGURE_DEPENDS ${ARGN})
+  set(chosen)
+  foreach(file ${found})
+    if(file MATCHES "_windows\\.cpp$")
+      if(WIN32)
+        list(APPEND chosen ${file})
+      endif()
+    else()
+      string(REGEX REPLACE "\\.cpp$" "_windows.cpp" windows_file ${file})
+      if(NOT (WIN32 AND EXISTS ${windows_file}))
+        list(APPEND chosen ${file})
+      endif()
+    endif()
+  endforeach()
+  set(${variable} ${chosen} PARENT_SCOPE)
+endfunction()
