@@ -4,13 +4,6 @@
 # needs beside it is added there.
 find_program(ZUVO_MAKENSIS makensis REQUIRED)
 
-file(READ ${CMAKE_SOURCE_DIR}/src/config/identity.h zuvo_installer_identity)
-foreach(field identifier package_name deep_link_scheme)
-  string(REGEX MATCH "${field} = \"([^\"]*)\"" _ "${zuvo_installer_identity}")
-  string(TOUPPER ${field} upper)
-  set(ZUVO_${upper} "${CMAKE_MATCH_1}")
-endforeach()
-
 set(zuvo_installer_dir ${CMAKE_BINARY_DIR}/generated/installer)
 set(ZUVO_PROGRAM_FILE zuvo-desktop${CMAKE_EXECUTABLE_SUFFIX})
 set(ZUVO_INSTALLER_FILE ${CMAKE_BINARY_DIR}/${ZUVO_PACKAGE_NAME}-${ZUVO_VERSION_TEXT}-setup.exe)

@@ -30,9 +30,13 @@ void web_process_recovery::on_terminated_cb(WebKitWebView* view, WebKitWebProces
     // The program ended it itself, or the window is going: nothing to bring back.
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || r->view_destroyed_) return;
     const char* shown = webkit_web_view_get_uri(view);
+    const bool showed_a_page = shown != nullptr && *shown != '\0';
     if (r->limit_.reload_allowed(crash_loop_limit::clock::now())) {
-        r->reload_uri_ = shown != nullptr && *shown != '\0' ? shown : r->start_page_;
+        // The page shown comes back in its own history entry, so Back leads where it did before.
+        r->reload_current_ = showed_a_page;
+        r->reload_uri_ = showed_a_page ? shown : r->start_page_;
     } else {
+        r->reload_current_ = false;
         r->reload_uri_ = r->start_page_ + offline_notice_fragment;
     }
     // Loaded from the main loop, not from inside the view's own signal.
@@ -42,7 +46,10 @@ void web_process_recovery::on_terminated_cb(WebKitWebView* view, WebKitWebProces
 gboolean web_process_recovery::on_reload_cb(gpointer self) {
     auto* r = static_cast<web_process_recovery*>(self);
     r->reload_source_ = 0;  // this source ends when the callback returns
-    webkit_web_view_load_uri(r->view_, r->reload_uri_.c_str());
+    if (r->reload_current_)
+        webkit_web_view_reload(r->view_);
+    else
+        webkit_web_view_load_uri(r->view_, r->reload_uri_.c_str());
     return G_SOURCE_REMOVE;
 }
 

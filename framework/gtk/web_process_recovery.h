@@ -28,6 +28,8 @@ private:
 
     WebKitWebView* view_ = nullptr;
     std::string start_page_;
+    // Whether the reload is of the current history entry (what the page showed) rather than a new load.
+    bool reload_current_ = false;
     std::string reload_uri_;
     crash_loop_limit limit_;
     guint reload_source_ = 0;

@@ -41,10 +41,12 @@ def kill_web_process(run):
 def test_a_click_reaches_the_page_that_came_back_after_its_web_process_was_killed(app, stub, settings):
     run = app.start()
     window = run.wait_window()
-    stub.wait_for_report(START_PATH)
+    before = stub.wait_for_report(START_PATH)
     since = len(stub.reports)
     kill_web_process(run)
-    stub.wait_for_report(START_PATH, since=since, timeout=15)
+    after = stub.wait_for_report(START_PATH, since=since, timeout=15)
+    # The page came back in its own history entry: Back leads where it did before.
+    assert after["historyLength"] == before["historyLength"]
 
     link = stub.run_js("document.querySelector('a[href=\"/trips\"]').getBoundingClientRect().toJSON()")
     since = len(stub.reports)

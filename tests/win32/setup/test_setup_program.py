@@ -22,7 +22,7 @@ FAIL_FAST_STATUS = 0xC0000409
 
 def identity(field):
     text = (SOURCE / "src" / "config" / "identity.h").read_text(encoding="utf-8")
-    return re.search(rf'{field} = "([^"]*)"', text).group(1)
+    return re.search(rf'{field} =\s*"([^"]*)"', text).group(1)
 
 
 PRODUCT = identity("product_name")
@@ -109,11 +109,13 @@ def test_a_silent_install_puts_the_program_its_shortcut_and_its_uninstall_entry_
 
     uninstall = wine.registry_values(UNINSTALL_KEY)
     assert uninstall is not None, "no uninstall entry"
-    assert {name: uninstall.get(name) for name in ("DisplayName", "DisplayVersion", "Publisher", "InstallLocation",
-                                                   "DisplayIcon", "UninstallString", "QuietUninstallString")} == {
+    assert {name: uninstall.get(name) for name in ("DisplayName", "DisplayVersion", "Publisher", "Comments",
+                                                   "InstallLocation", "DisplayIcon", "UninstallString",
+                                                   "QuietUninstallString")} == {
         "DisplayName": PRODUCT,
         "DisplayVersion": VERSION,
         "Publisher": identity("publisher"),
+        "Comments": identity("description"),
         "InstallLocation": installed.folder,
         "DisplayIcon": installed.program + ",0",
         "UninstallString": f'"{installed.folder}\\uninstall.exe"',
