@@ -89,8 +89,8 @@ result<WebKitWebContext*> gtk_platform::web_context(const app_config& config) {
     }
     const auto data_dir = (folder / "WebKit").string();
     const auto cache_dir = (folder / "WebKit" / "cache").string();
-    g_autoptr(WebKitWebsiteDataManager) data = webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
-                                                                     "base-cache-directory", cache_dir.c_str(), nullptr);
+    g_autoptr(WebKitWebsiteDataManager) data = webkit_website_data_manager_new(
+        "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
     context_ = webkit_web_context_new_with_website_data_manager(data);
 
     const std::string scheme(local_asset_scheme);
