@@ -83,24 +83,18 @@ constexpr const char* revoking_script = R"JS((function () {
 
 void add_script(WebKitUserContentManager* content, const char* source, WebKitUserContentInjectedFrames frames,
                 const char* world) {
-    WebKitUserScript* script =
+    g_autoptr(WebKitUserScript) script =
         world ? webkit_user_script_new_for_world(source, frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
                                                  nullptr, nullptr)
               : webkit_user_script_new(source, frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
 }
 
 std::string string_property(JSCValue* object, const char* name) {
-    JSCValue* value = jsc_value_object_get_property(object, name);
-    std::string text;
-    if (jsc_value_is_string(value)) {
-        gchar* chars = jsc_value_to_string(value);
-        text = chars;
-        g_free(chars);
-    }
-    g_object_unref(value);
-    return text;
+    g_autoptr(JSCValue) value = jsc_value_object_get_property(object, name);
+    if (!jsc_value_is_string(value)) return {};
+    g_autofree gchar* chars = jsc_value_to_string(value);
+    return chars;
 }
 
 std::optional<script_dialog_kind> announced_kind(std::string_view name) {
@@ -132,24 +126,17 @@ constexpr glong max_shown_chars = 2000;
 std::string shown_text(const char* message) {
     if (!message) return {};
     if (g_utf8_strlen(message, -1) <= max_shown_chars) return message;
-    gchar* cut = g_utf8_substring(message, 0, max_shown_chars);
-    std::string text = std::string(cut) + "…";
-    g_free(cut);
-    return text;
+    g_autofree gchar* cut = g_utf8_substring(message, 0, max_shown_chars);
+    return std::string(cut) + "…";
 }
 
 }  // namespace
 
 content_dialogs::~content_dialogs() {
-    if (shown_) {
-        g_signal_handlers_disconnect_by_data(shown_, this);
-        gtk_widget_destroy(shown_);
-        shown_ = nullptr;
-    }
-    if (request_) {
-        webkit_script_dialog_close(request_);
-        webkit_script_dialog_unref(request_);
-    }
+    if (shown_) g_signal_handlers_disconnect_by_data(shown_, this);
+    g_clear_pointer(&shown_, gtk_widget_destroy);
+    if (request_) webkit_script_dialog_close(request_);
+    g_clear_pointer(&request_, webkit_script_dialog_unref);
     if (view_) g_signal_handlers_disconnect_by_data(view_, this);
     g_clear_object(&view_);
     if (content_) g_signal_handlers_disconnect_by_data(content_, this);
@@ -199,18 +186,16 @@ gboolean content_dialogs::on_announcement_cb(WebKitUserContentManager*, JSCValue
         if (kind == "download") {
             if (d->on_download_ && d->top_page_served()) d->on_download_(string_property(message, "message"));
         } else if (auto announced = announced_kind(kind)) {
-            JSCValue* gesture = jsc_value_object_get_property(message, "gesture");
+            g_autoptr(JSCValue) gesture = jsc_value_object_get_property(message, "gesture");
             d->announced_ = dialog_announcement{*announced, string_property(message, "message"),
                                                 jsc_value_is_boolean(gesture) && jsc_value_to_boolean(gesture)};
-            g_object_unref(gesture);
         } else {
             // "done", "revoke" or anything else: nothing is announced any more.
             d->announced_.reset();
         }
     }
-    JSCValue* none = jsc_value_new_null(jsc_value_get_context(message));
+    g_autoptr(JSCValue) none = jsc_value_new_null(jsc_value_get_context(message));
     webkit_script_message_reply_return_value(reply, none);
-    g_object_unref(none);
     return TRUE;
 }
 
@@ -274,11 +259,9 @@ void content_dialogs::finish_shown(bool confirmed) {
     default: break;
     }
     webkit_script_dialog_close(request_);
-    webkit_script_dialog_unref(request_);
-    request_ = nullptr;
+    g_clear_pointer(&request_, webkit_script_dialog_unref);
     g_signal_handlers_disconnect_by_data(shown_, this);
-    gtk_widget_destroy(shown_);
-    shown_ = nullptr;
+    g_clear_pointer(&shown_, gtk_widget_destroy);
     entry_ = nullptr;
 }
 
@@ -292,11 +275,10 @@ gboolean content_dialogs::on_print_cb(WebKitWebView*, WebKitPrintOperation*, gpo
 gboolean content_dialogs::on_authenticate_cb(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer self) {
     auto* d = static_cast<content_dialogs*>(self);
     bool challenger_served = false;
-    if (WebKitSecurityOrigin* origin = webkit_authentication_request_get_security_origin(request)) {
-        gchar* text = webkit_security_origin_to_string(origin);
+    g_autoptr(WebKitSecurityOrigin) origin = webkit_authentication_request_get_security_origin(request);
+    if (origin) {
+        g_autofree gchar* text = webkit_security_origin_to_string(origin);
         challenger_served = text && d->served_ && d->served_(std::string(text) + "/");
-        g_free(text);
-        webkit_security_origin_unref(origin);
     }
     const bool for_proxy = webkit_authentication_request_is_for_proxy(request) != FALSE;
     if (may_answer_challenge(for_proxy, challenger_served, d->top_page_served())) return FALSE;
@@ -314,8 +296,7 @@ void content_dialogs::on_shown_destroy_cb(GtkWidget*, gpointer self) {
     d->entry_ = nullptr;
     if (!d->request_) return;
     webkit_script_dialog_close(d->request_);
-    webkit_script_dialog_unref(d->request_);
-    d->request_ = nullptr;
+    g_clear_pointer(&d->request_, webkit_script_dialog_unref);
 }
 
 void content_dialogs::on_view_destroy_cb(GtkWidget*, gpointer self) {

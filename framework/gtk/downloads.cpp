@@ -28,31 +28,23 @@ std::string request_uri(WebKitURIRequest* request) {
 std::string downloads_folder() {
     const char* named = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
     if (named && *named) return named;
-    gchar* path = g_build_filename(g_get_home_dir(), "Downloads", nullptr);
-    std::string folder(path);
-    g_free(path);
-    return folder;
+    g_autofree gchar* path = g_build_filename(g_get_home_dir(), "Downloads", nullptr);
+    return path;
 }
 
 std::string joined(const std::string& folder, const std::string& name) {
-    gchar* path = g_build_filename(folder.c_str(), name.c_str(), nullptr);
-    std::string text(path);
-    g_free(path);
-    return text;
+    g_autofree gchar* path = g_build_filename(folder.c_str(), name.c_str(), nullptr);
+    return path;
 }
 
 std::string base_name(const std::string& path) {
-    gchar* name = g_path_get_basename(path.c_str());
-    std::string text(name);
-    g_free(name);
-    return text;
+    g_autofree gchar* name = g_path_get_basename(path.c_str());
+    return name;
 }
 
 std::string folder_of(const std::string& path) {
-    gchar* folder = g_path_get_dirname(path.c_str());
-    std::string text(folder);
-    g_free(folder);
-    return text;
+    g_autofree gchar* folder = g_path_get_dirname(path.c_str());
+    return folder;
 }
 
 const std::string* destination_of(WebKitDownload* download) {
@@ -62,9 +54,9 @@ const std::string* destination_of(WebKitDownload* download) {
 }  // namespace
 
 downloads::~downloads() {
-    for (WebKitDownload* download : saving_) {
+    for (WebKitDownload*& download : saving_) {
         g_signal_handlers_disconnect_by_data(download, this);
-        g_object_unref(download);
+        g_clear_object(&download);
     }
     if (context_) g_signal_handlers_disconnect_by_data(context_, this);
     g_clear_object(&context_);
@@ -130,7 +122,7 @@ gboolean downloads::on_decide_destination_cb(WebKitDownload* download, gchar* su
         return TRUE;
     }
     const std::string path = joined(folder, *name);
-    gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+    g_autofree gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
     if (!uri) {
         webkit_download_cancel(download);
         return TRUE;
@@ -140,7 +132,6 @@ gboolean downloads::on_decide_destination_cb(WebKitDownload* download, gchar* su
     // An existing file of that name, made since it was chosen, fails the download: nothing of
     // the user's is overwritten.
     webkit_download_set_destination(download, uri);
-    g_free(uri);
     return TRUE;
 }
 
@@ -172,6 +163,7 @@ void downloads::forget(WebKitDownload* download) {
     if (saving == saving_.end()) return;
     saving_.erase(saving);
     g_signal_handlers_disconnect_by_data(download, this);
+    // The reference the list held, taken when the download started; the list no longer has it.
     g_object_unref(download);
 }
 

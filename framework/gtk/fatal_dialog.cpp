@@ -14,10 +14,8 @@ std::string& dialog_title() {
 
 // A path in the message may hold bytes that are not UTF-8, which a GTK label cannot show.
 std::string displayable(std::string_view text) {
-    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-    std::string made = valid;
-    g_free(valid);
-    return made;
+    g_autofree gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    return valid;
 }
 
 void show_dialog(std::string_view message) {

@@ -55,40 +55,31 @@ std::string without(const std::string& uri, const char* cuts) {
 }
 
 std::string string_property(JSCValue* object, const char* name) {
-    JSCValue* value = jsc_value_object_get_property(object, name);
-    std::string text;
-    if (jsc_value_is_string(value)) {
-        gchar* chars = jsc_value_to_string(value);
-        text = chars;
-        g_free(chars);
-    }
-    g_object_unref(value);
-    return text;
+    g_autoptr(JSCValue) value = jsc_value_object_get_property(object, name);
+    if (!jsc_value_is_string(value)) return {};
+    g_autofree gchar* chars = jsc_value_to_string(value);
+    return chars;
 }
 
 bool boolean_property(JSCValue* object, const char* name) {
-    JSCValue* value = jsc_value_object_get_property(object, name);
-    const bool flag = jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
-    g_object_unref(value);
-    return flag;
+    g_autoptr(JSCValue) value = jsc_value_object_get_property(object, name);
+    return jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
 }
 
 }  // namespace
 
 followed_navigations::~followed_navigations() {
-    if (!content_) return;
-    g_signal_handlers_disconnect_by_data(content_, this);
-    g_object_unref(content_);
+    if (content_) g_signal_handlers_disconnect_by_data(content_, this);
+    g_clear_object(&content_);
 }
 
 bool followed_navigations::install(WebKitUserContentManager* content) {
     if (!webkit_user_content_manager_register_script_message_handler_in_world(content, handler_name, report_world))
         return false;
-    WebKitUserScript* script =
+    g_autoptr(WebKitUserScript) script =
         webkit_user_script_new_for_world(report_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, report_world, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
     content_ = WEBKIT_USER_CONTENT_MANAGER(g_object_ref(content));
     g_signal_connect(content, "script-message-received::zuvoFollowed", G_CALLBACK(on_report_cb), this);
     return true;

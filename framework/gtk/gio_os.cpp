@@ -6,8 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <memory>
-
 #include "framework/gtk/scheme_registration.h"
 #include "support/text/ascii_case.h"
 #include "support/text/windows_command_line.h"
@@ -18,19 +16,12 @@ namespace zuvo::fw::gtk {
 
 namespace {
 
-struct gerror_deleter {
-    void operator()(GError* e) const { g_error_free(e); }
-};
-using gerror_ptr = std::unique_ptr<GError, gerror_deleter>;
-
 // An installer named like the Windows system msiexec is looked up on PATH as "msiexec".
 std::string resolve_installer(const std::string& file) {
     const auto base = file.substr(file.find_last_of("\\/") == std::string::npos ? 0 : file.find_last_of("\\/") + 1);
     if (!text::equals_ignoring_ascii_case(base, "msiexec.exe")) return file;
-    gchar* found = g_find_program_in_path("msiexec");
-    std::string resolved = found ? found : "";
-    g_free(found);
-    return resolved;
+    g_autofree gchar* found = g_find_program_in_path("msiexec");
+    return found ? found : "";
 }
 
 }  // namespace
@@ -40,15 +31,12 @@ result<void> gio_os::open_with_default_handler(const std::string& target) {
     // An existing folder goes to the file manager.
     std::error_code ec;
     if (std::filesystem::is_directory(target, ec)) {
-        gchar* folder_uri = g_filename_to_uri(target.c_str(), nullptr, nullptr);
+        g_autofree gchar* folder_uri = g_filename_to_uri(target.c_str(), nullptr, nullptr);
         if (folder_uri) uri = folder_uri;
-        g_free(folder_uri);
     }
-    GError* raw = nullptr;
-    if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw)) {
-        gerror_ptr e(raw);
-        return fail(e ? e->message : "no handler");
-    }
+    g_autoptr(GError) error = nullptr;
+    if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error))
+        return fail(error ? error->message : "no handler");
     return {};
 }
 

@@ -27,19 +27,16 @@ void serve_asset_cb(WebKitURISchemeRequest* request, gpointer data) {
     const char* path = webkit_uri_scheme_request_get_path(request);
     auto asset = serve_local_asset(*config, path ? path : "");
     if (!asset) {
-        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+        g_autoptr(GError) error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
         webkit_uri_scheme_request_finish_error(request, error);
-        g_error_free(error);
         return;
     }
     auto* body = new std::string(std::move(asset->body));
     const auto length = static_cast<gssize>(body->size());
-    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                               [](gpointer b) { delete static_cast<std::string*>(b); }, body);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    g_bytes_unref(bytes);
+    g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                                         [](gpointer b) { delete static_cast<std::string*>(b); }, body);
+    g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
     webkit_uri_scheme_request_finish(request, stream, length, asset->content_type.c_str());
-    g_object_unref(stream);
 }
 
 }  // namespace
@@ -47,7 +44,7 @@ void serve_asset_cb(WebKitURISchemeRequest* request, gpointer data) {
 gtk_platform::gtk_platform() = default;
 
 gtk_platform::~gtk_platform() {
-    if (context_) g_object_unref(context_);
+    g_clear_object(&context_);
 }
 
 result<void> gtk_platform::create_event_loop() {
@@ -92,10 +89,9 @@ result<WebKitWebContext*> gtk_platform::web_context(const app_config& config) {
     }
     const auto data_dir = (folder / "WebKit").string();
     const auto cache_dir = (folder / "WebKit" / "cache").string();
-    WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
-                                                                     "base-cache-directory", cache_dir.c_str(), nullptr);
+    g_autoptr(WebKitWebsiteDataManager) data = webkit_website_data_manager_new(
+        "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
     context_ = webkit_web_context_new_with_website_data_manager(data);
-    g_object_unref(data);
 
     const std::string scheme(local_asset_scheme);
     webkit_web_context_register_uri_scheme(context_, scheme.c_str(), serve_asset_cb, const_cast<app_config*>(&config),
@@ -104,15 +100,13 @@ result<WebKitWebContext*> gtk_platform::web_context(const app_config& config) {
                                                           scheme.c_str());
 
     if (!config.extra_trusted_certificate.empty()) {
-        GError* error = nullptr;
-        GTlsCertificate* certificate = g_tls_certificate_new_from_pem(config.extra_trusted_certificate.c_str(), -1, &error);
-        if (certificate) {
+        // A certificate that does not read is left out.
+        g_autoptr(GError) error = nullptr;
+        g_autoptr(GTlsCertificate) certificate =
+            g_tls_certificate_new_from_pem(config.extra_trusted_certificate.c_str(), -1, &error);
+        if (certificate)
             for (const char* host : {"localhost", "127.0.0.1"})
                 webkit_web_context_allow_tls_certificate_for_host(context_, certificate, host);
-            g_object_unref(certificate);
-        } else {
-            g_error_free(error);
-        }
     }
     return context_;
 }

@@ -37,11 +37,10 @@ GtkWidget* in_window_notice::wrap(GtkWidget* content) {
     gtk_widget_set_halign(bar_, GTK_ALIGN_FILL);
     gtk_widget_set_valign(bar_, GTK_ALIGN_END);
 
-    GtkCssProvider* provider = gtk_css_provider_new();
+    g_autoptr(GtkCssProvider) provider = gtk_css_provider_new();
     gtk_css_provider_load_from_data(provider, notice_css, -1, nullptr);
     gtk_style_context_add_class(gtk_widget_get_style_context(bar_), "zuvo-notice");
     for (GtkWidget* widget : {bar_, label_, close}) style(widget, provider);
-    g_object_unref(provider);
 
     g_signal_connect(close, "clicked", G_CALLBACK(on_close_cb), this);
     g_signal_connect(bar_, "destroy", G_CALLBACK(on_bar_destroy_cb), this);

@@ -5,7 +5,6 @@
 #include <glib.h>
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 
 #include "framework/gtk/entry_program.h"
@@ -20,22 +19,11 @@ namespace {
 constexpr const char* registration_marker = "X-Zuvo-Per-User-Registration";
 constexpr const char* defaults_group = "Default Applications";
 
-struct keyfile_deleter {
-    void operator()(GKeyFile* k) const { g_key_file_unref(k); }
-};
-using keyfile_ptr = std::unique_ptr<GKeyFile, keyfile_deleter>;
-
-struct gfree_deleter {
-    void operator()(void* p) const { g_free(p); }
-};
-
 std::optional<std::string> read_file(const std::filesystem::path& path) {
-    gchar* bytes = nullptr;
+    g_autofree gchar* bytes = nullptr;
     gsize length = 0;
     if (!g_file_get_contents(path.c_str(), &bytes, &length, nullptr)) return std::nullopt;
-    std::string content(bytes, length);
-    g_free(bytes);
-    return content;
+    return std::string(bytes, length);
 }
 
 // Writes through a new file renamed into place (GLib flushes it first), and only when the bytes
@@ -44,31 +32,29 @@ result<void> write_if_changed(const std::filesystem::path& path, const std::stri
     if (read_file(path) == content) return {};
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    GError* raw = nullptr;
-    if (!g_file_set_contents(path.c_str(), content.data(), static_cast<gssize>(content.size()), &raw)) {
-        std::string message = raw->message;
-        g_error_free(raw);
-        return fail(message);
-    }
+    g_autoptr(GError) error = nullptr;
+    if (!g_file_set_contents(path.c_str(), content.data(), static_cast<gssize>(content.size()), &error))
+        return fail(error->message);
     return {};
 }
 
 std::string keyfile_text(GKeyFile* file) {
-    std::unique_ptr<gchar, gfree_deleter> data(g_key_file_to_data(file, nullptr, nullptr));
-    return data ? std::string(data.get()) : std::string();
+    g_autofree gchar* data = g_key_file_to_data(file, nullptr, nullptr);
+    return data ? std::string(data) : std::string();
 }
 
-keyfile_ptr load_keyfile(const std::filesystem::path& path) {
-    keyfile_ptr file(g_key_file_new());
-    if (!g_key_file_load_from_file(file.get(), path.c_str(),
+// The caller owns the key file; null when the file does not read as one.
+GKeyFile* load_keyfile(const std::filesystem::path& path) {
+    g_autoptr(GKeyFile) file = g_key_file_new();
+    if (!g_key_file_load_from_file(file, path.c_str(),
                                    GKeyFileFlags(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS), nullptr))
         return nullptr;
-    return file;
+    return g_steal_pointer(&file);
 }
 
 bool is_our_entry(const std::filesystem::path& path) {
-    auto entry = load_keyfile(path);
-    return entry && g_key_file_get_boolean(entry.get(), G_KEY_FILE_DESKTOP_GROUP, registration_marker, nullptr);
+    g_autoptr(GKeyFile) entry = load_keyfile(path);
+    return entry && g_key_file_get_boolean(entry, G_KEY_FILE_DESKTOP_GROUP, registration_marker, nullptr);
 }
 
 // A packaged entry counts when GIO would use it: present, not hidden, its TryExec program there,
@@ -80,14 +66,13 @@ bool system_entry_handles(const xdg_folders& folders, const std::string& entry_n
         // packaged entry there is nothing to ask it.
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) continue;
-        GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(path.c_str());
+        g_autoptr(GDesktopAppInfo) info = g_desktop_app_info_new_from_filename(path.c_str());
         if (!info) continue;
         bool handles = false;
         if (!g_desktop_app_info_get_is_hidden(info)) {
             if (const char* const* types = g_app_info_get_supported_types(G_APP_INFO(info)))
                 for (; *types && !handles; ++types) handles = mime_type == *types;
         }
-        g_object_unref(info);
         if (handles) return true;
     }
     return false;
@@ -102,14 +87,13 @@ std::filesystem::path icon_path(const xdg_folders& folders, const std::string& i
 // Scheme types the entry declared before (for a program with several schemes), plus this one.
 std::vector<std::string> declared_types(const std::filesystem::path& entry_path, const std::string& mime_type) {
     std::vector<std::string> types;
-    if (auto entry = load_keyfile(entry_path);
-        entry && g_key_file_get_boolean(entry.get(), G_KEY_FILE_DESKTOP_GROUP, registration_marker, nullptr)) {
+    g_autoptr(GKeyFile) entry = load_keyfile(entry_path);
+    if (entry && g_key_file_get_boolean(entry, G_KEY_FILE_DESKTOP_GROUP, registration_marker, nullptr)) {
         gsize count = 0;
-        gchar** listed = g_key_file_get_string_list(entry.get(), G_KEY_FILE_DESKTOP_GROUP,
-                                                    G_KEY_FILE_DESKTOP_KEY_MIME_TYPE, &count, nullptr);
+        g_auto(GStrv) listed = g_key_file_get_string_list(entry, G_KEY_FILE_DESKTOP_GROUP,
+                                                          G_KEY_FILE_DESKTOP_KEY_MIME_TYPE, &count, nullptr);
         for (gsize i = 0; i < count; ++i)
             if (g_str_has_prefix(listed[i], "x-scheme-handler/")) types.emplace_back(listed[i]);
-        g_strfreev(listed);
     }
     if (std::find(types.begin(), types.end(), mime_type) == types.end()) types.push_back(mime_type);
     return types;
@@ -119,40 +103,39 @@ result<std::string> entry_text(const scheme_registration& r, const std::filesyst
                                const std::vector<std::string>& types) {
     auto exec = text::desktop_exec_argument(program.string());
     if (!exec) return exec.failure();
-    keyfile_ptr entry(g_key_file_new());
+    g_autoptr(GKeyFile) entry = g_key_file_new();
     const char* group = G_KEY_FILE_DESKTOP_GROUP;
-    g_key_file_set_string(entry.get(), group, G_KEY_FILE_DESKTOP_KEY_TYPE, "Application");
-    g_key_file_set_string(entry.get(), group, G_KEY_FILE_DESKTOP_KEY_NAME,
+    g_key_file_set_string(entry, group, G_KEY_FILE_DESKTOP_KEY_TYPE, "Application");
+    g_key_file_set_string(entry, group, G_KEY_FILE_DESKTOP_KEY_NAME,
                           (r.display_name.empty() ? r.identifier : r.display_name).c_str());
-    g_key_file_set_string(entry.get(), group, G_KEY_FILE_DESKTOP_KEY_EXEC, (*exec + " %u").c_str());
+    g_key_file_set_string(entry, group, G_KEY_FILE_DESKTOP_KEY_EXEC, (*exec + " %u").c_str());
     // Once the program's file is gone, desktops pass over the entry (to a packaged one, if any).
-    g_key_file_set_string(entry.get(), group, G_KEY_FILE_DESKTOP_KEY_TRY_EXEC, program.c_str());
-    if (!r.icons.empty()) g_key_file_set_string(entry.get(), group, G_KEY_FILE_DESKTOP_KEY_ICON, r.identifier.c_str());
+    g_key_file_set_string(entry, group, G_KEY_FILE_DESKTOP_KEY_TRY_EXEC, program.c_str());
+    if (!r.icons.empty()) g_key_file_set_string(entry, group, G_KEY_FILE_DESKTOP_KEY_ICON, r.identifier.c_str());
     std::vector<const gchar*> listed;
     for (const auto& type : types) listed.push_back(type.c_str());
-    g_key_file_set_string_list(entry.get(), group, G_KEY_FILE_DESKTOP_KEY_MIME_TYPE, listed.data(), listed.size());
-    g_key_file_set_boolean(entry.get(), group, G_KEY_FILE_DESKTOP_KEY_NO_DISPLAY, TRUE);
-    g_key_file_set_boolean(entry.get(), group, G_KEY_FILE_DESKTOP_KEY_STARTUP_NOTIFY, TRUE);
-    g_key_file_set_string(entry.get(), group, G_KEY_FILE_DESKTOP_KEY_STARTUP_WM_CLASS, r.identifier.c_str());
-    g_key_file_set_boolean(entry.get(), group, G_KEY_FILE_DESKTOP_KEY_TERMINAL, FALSE);
-    g_key_file_set_boolean(entry.get(), group, registration_marker, TRUE);
-    return keyfile_text(entry.get());
+    g_key_file_set_string_list(entry, group, G_KEY_FILE_DESKTOP_KEY_MIME_TYPE, listed.data(), listed.size());
+    g_key_file_set_boolean(entry, group, G_KEY_FILE_DESKTOP_KEY_NO_DISPLAY, TRUE);
+    g_key_file_set_boolean(entry, group, G_KEY_FILE_DESKTOP_KEY_STARTUP_NOTIFY, TRUE);
+    g_key_file_set_string(entry, group, G_KEY_FILE_DESKTOP_KEY_STARTUP_WM_CLASS, r.identifier.c_str());
+    g_key_file_set_boolean(entry, group, G_KEY_FILE_DESKTOP_KEY_TERMINAL, FALSE);
+    g_key_file_set_boolean(entry, group, registration_marker, TRUE);
+    return keyfile_text(entry);
 }
 
 // Makes `entry_name` the default for the type in mimeapps.list, keeping every other line.
 result<void> set_default_handler(const xdg_folders& folders, const std::string& mime_type, const std::string& entry_name) {
     const auto mimeapps = folders.config_home / "mimeapps.list";
-    keyfile_ptr associations = load_keyfile(mimeapps);
+    g_autoptr(GKeyFile) associations = load_keyfile(mimeapps);
     if (!associations) {
         // A file that does not read as a key file is the user's: it is not replaced.
         if (read_file(mimeapps)) return fail(mimeapps.string() + " does not read as a key file");
-        associations.reset(g_key_file_new());
+        associations = g_key_file_new();
     }
-    std::unique_ptr<gchar, gfree_deleter> current(
-        g_key_file_get_string(associations.get(), defaults_group, mime_type.c_str(), nullptr));
-    if (current && (entry_name == current.get() || entry_name + ";" == current.get())) return {};
-    g_key_file_set_string(associations.get(), defaults_group, mime_type.c_str(), entry_name.c_str());
-    return write_if_changed(mimeapps, keyfile_text(associations.get()));
+    g_autofree gchar* current = g_key_file_get_string(associations, defaults_group, mime_type.c_str(), nullptr);
+    if (current && (entry_name == current || entry_name + ";" == current)) return {};
+    g_key_file_set_string(associations, defaults_group, mime_type.c_str(), entry_name.c_str());
+    return write_if_changed(mimeapps, keyfile_text(associations));
 }
 
 void remove_file(const std::filesystem::path& path) {

@@ -112,14 +112,13 @@ GSourceFuncs compositor_watch_funcs = {compositor_watch_prepare, compositor_watc
                                        nullptr, nullptr, nullptr};
 
 guint watch_compositor(int fd) {
-    GSource* source = g_source_new(&compositor_watch_funcs, sizeof(compositor_watch));
+    g_autoptr(GSource) source = g_source_new(&compositor_watch_funcs, sizeof(compositor_watch));
     auto* watch = reinterpret_cast<compositor_watch*>(source);
     watch->fd = fd;
     watch->tag = g_source_add_unix_fd(source, fd, static_cast<GIOCondition>(G_IO_HUP | G_IO_ERR));
     g_source_set_priority(source, G_PRIORITY_HIGH);
-    const guint id = g_source_attach(source, nullptr);
-    g_source_unref(source);
-    return id;
+    // The context keeps its own reference to the attached source.
+    return g_source_attach(source, nullptr);
 }
 
 struct connection_watch_kind {
