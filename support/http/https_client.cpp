@@ -72,13 +72,6 @@ std::optional<std::string> read_file(const char* path) {
 
 }  // namespace
 
-std::optional<std::string> response::header_value(std::string_view name) const {
-    for (const auto& h : headers) {
-        if (text::equals_ignoring_ascii_case(h.name, name)) return h.value;
-    }
-    return std::nullopt;
-}
-
 struct client::state {
     client_options options;
     CURL* handle = nullptr;

@@ -52,13 +52,6 @@ using owned_handle = std::unique_ptr<void, handle_closer>;
 
 }  // namespace
 
-std::optional<std::string> response::header_value(std::string_view name) const {
-    for (const auto& h : headers) {
-        if (text::equals_ignoring_ascii_case(h.name, name)) return h.value;
-    }
-    return std::nullopt;
-}
-
 struct client::state {
     client_options options;
     environment_proxies environment;

@@ -18,6 +18,7 @@ from harness.private_home import PrivateHome  # noqa: E402
 from harness.program import ProgramLauncher  # noqa: E402
 from harness.busy_port import start_listening  # noqa: E402
 from harness.settings import E2ESettings, MissingSetting  # noqa: E402
+from embed_host import EmbedHost  # noqa: E402
 from planner_stub import PlannerStub  # noqa: E402
 
 
@@ -69,6 +70,13 @@ def stub(settings):
         yield planner
     finally:
         planner.stop()
+
+
+@pytest.fixture
+def embed(settings):
+    """A started foreign site (embed_host.EmbedHost) that planner pages frame or link to."""
+    with EmbedHost(settings.cert, settings.cert_key) as site:
+        yield site
 
 
 @pytest.fixture

@@ -16,7 +16,7 @@ import pytest
 
 from content_host import ContentHost
 from harness import screen_image, x_windows
-from harness.page_tools import BLOCK_POINT, place_block, xdotool
+from harness.page_tools import BLOCK_POINT, place_block, start_on_dashboard, xdotool
 from harness.waiting import wait_until
 
 PROGRAM_NAME = "ZUVO"
@@ -28,12 +28,6 @@ NOTICE_COLOUR = "#17324d"
 def content(settings):
     with ContentHost(settings.cert, settings.cert_key) as site:
         yield site
-
-
-def start_on_dashboard(app, stub):
-    run = app.start()
-    window = run.wait_window()
-    return run, window, stub.wait_for_report("/dashboard")
 
 
 def add_frame(stub, report, src):

@@ -16,31 +16,15 @@ import urllib.parse
 
 import pytest
 
-from embed_host import LINK_PATH, SCRIPT_PATH, SLOW_PATH, EmbedHost
+from embed_host import LINK_PATH, SCRIPT_PATH, SLOW_PATH
 from harness import x_windows
-from harness.page_tools import BLOCK_HEIGHT, BLOCK_POINT, BLOCK_WIDTH, place_block, xdotool
+from harness.page_tools import (BLOCK_HEIGHT, BLOCK_POINT, BLOCK_WIDTH, SIGN_IN_STATE_KEY, place_block,
+                                start_on_dashboard, still_on, xdotool)
 from harness.waiting import wait_until
 from silent_hosts import SilentHost
 
-STATE_KEY = "zuvo-desktop-signin-state"
 # What the task demands of a handed-over click: the handler is asked within this time.
 HAND_OVER_BOUND_S = 0.1
-
-
-@pytest.fixture
-def embed(settings):
-    with EmbedHost(settings.cert, settings.cert_key) as site:
-        yield site
-
-
-def start_on_dashboard(app, stub):
-    run = app.start()
-    window = run.wait_window()
-    return run, window, stub.wait_for_report("/dashboard")
-
-
-def still_on(stub, report):
-    return stub.run_js("location.href", page=report["page"]) == report["href"]
 
 
 def click_block(run, window):
@@ -130,7 +114,7 @@ def test_window_open_without_a_gesture_in_a_frame_does_nothing(app, stub, home, 
 
     assert home.wait_opened(1) == [barrier]
     assert still_on(stub, dashboard)
-    assert stub.run_js(f"sessionStorage.getItem({STATE_KEY!r})", page=dashboard["page"]) is None
+    assert stub.run_js(f"sessionStorage.getItem({SIGN_IN_STATE_KEY!r})", page=dashboard["page"]) is None
     assert run.window_ids() == [window]
 
 
@@ -187,7 +171,7 @@ def test_window_open_after_a_click_keeps_the_new_window_rules(app, stub, home, s
     else:
         opened = home.wait_opened(1)
         assert opened[0].startswith(f"{settings.origin}/desktop/login?state=")
-        assert stub.run_js(f"sessionStorage.getItem({STATE_KEY!r})", page=dashboard["page"]) == \
+        assert stub.run_js(f"sessionStorage.getItem({SIGN_IN_STATE_KEY!r})", page=dashboard["page"]) == \
             opened[0].rsplit("=", 1)[1]
     assert run.window_ids() == [window]
 

@@ -12,33 +12,17 @@ import socket
 
 import pytest
 
-from embed_host import MAILTO_LINK_PATH, MAILTO_TARGET, EmbedHost
+from embed_host import MAILTO_LINK_PATH, MAILTO_TARGET
 from harness import x_windows
-from harness.page_tools import BLOCK_POINT, place_block, xdotool
+from harness.page_tools import (BLOCK_POINT, SIGN_IN_STATE_KEY, place_block, start_on_dashboard, still_on,
+                                xdotool)
 from harness.waiting import wait_until
 
-STATE_KEY = "zuvo-desktop-signin-state"
 BARRIER_PATH = "/frame-barrier"
 
 
-@pytest.fixture
-def embed(settings):
-    with EmbedHost(settings.cert, settings.cert_key) as site:
-        yield site
-
-
-def start_on_dashboard(app, stub):
-    run = app.start()
-    window = run.wait_window()
-    return run, window, stub.wait_for_report("/dashboard")
-
-
-def still_on(stub, report):
-    return stub.run_js("location.href", page=report["page"]) == report["href"]
-
-
 def stored_state(stub, report):
-    return stub.run_js(f"sessionStorage.getItem({STATE_KEY!r})", page=report["page"])
+    return stub.run_js(f"sessionStorage.getItem({SIGN_IN_STATE_KEY!r})", page=report["page"])
 
 
 def wait_shown(embed, path):

@@ -13,27 +13,22 @@ import pytest
 
 from harness.page_tools import (
     BLOCK_POINT,
+    SIGN_IN_STATE_KEY,
     place_block,
     record_calls,
     refused,
+    start_on_dashboard,
+    still_on,
     wait_recorded_calls,
     xdotool,
 )
 from harness import x_windows
 from harness.waiting import wait_until
 
-STATE_KEY = "zuvo-desktop-signin-state"
 NEXT_KEY = "zuvo-desktop-signin-next"
 SIGN_IN_STATE = re.compile(r"[A-Za-z0-9_-]{43}")
 BARRIER_URL = "https://example.com/barrier"
 OPEN_URL_COMMAND = "plugin:opener|open_url"
-
-
-def start_on_dashboard(app, stub):
-    """Starts the program; (run, window id, report of the first dashboard page)."""
-    run = app.start()
-    window = run.wait_window()
-    return run, window, stub.wait_for_report("/dashboard")
 
 
 def follow_link_js(href):
@@ -65,11 +60,6 @@ def act(stub, run, window, trigger, target):
         click_pop_up(stub, run, window, target)
     else:
         stub.run_js(trigger_js(trigger, target))
-
-
-def still_on(stub, report):
-    """The page of `report` is still shown and answers with its address unchanged."""
-    return stub.run_js("location.href", page=report["page"]) == report["href"]
 
 
 def fill(template, settings):
@@ -150,7 +140,7 @@ def test_other_addresses_go_to_the_default_handler_and_the_page_stays(app, stub,
 
 def session_entries(stub, report):
     """The two sign-in entries of the page's session storage."""
-    return stub.run_js(f"({{state: sessionStorage.getItem({STATE_KEY!r}), "
+    return stub.run_js(f"({{state: sessionStorage.getItem({SIGN_IN_STATE_KEY!r}), "
                        f"next: sessionStorage.getItem({NEXT_KEY!r})}})", page=report["page"])
 
 
@@ -209,7 +199,7 @@ def test_without_session_storage_the_hand_off_lands_on_the_sign_in_page_in_the_w
 
     report = stub.wait_for_report("/auth/signin", since=since)
     assert report["href"] == f"{settings.origin}/auth/signin"
-    assert STATE_KEY not in report["session"]
+    assert SIGN_IN_STATE_KEY not in report["session"]
     assert home.opened() == []
 
 

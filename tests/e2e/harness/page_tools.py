@@ -134,3 +134,19 @@ def wait_pointer_reaches_page(stub, run, window, point, page=None, timeout=10):
         return offset == 0 and stub.run_js(COUNT_MOTIONS_JS, page=page) > seen
 
     wait_until(page_saw_motion, timeout, "pointer motion to reach the page")
+
+
+# The session-storage key under which the sign-in hand-off keeps the state it sent.
+SIGN_IN_STATE_KEY = "zuvo-desktop-signin-state"
+
+
+def start_on_dashboard(app, stub):
+    """Starts the program; (run, window id, report of the first dashboard page)."""
+    run = app.start()
+    window = run.wait_window()
+    return run, window, stub.wait_for_report("/dashboard")
+
+
+def still_on(stub, report):
+    """The page of `report` is still shown and answers with its address unchanged."""
+    return stub.run_js("location.href", page=report["page"]) == report["href"]

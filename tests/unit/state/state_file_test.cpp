@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "state_records.h"
 #include "state_run.h"
 
 namespace {
@@ -18,17 +19,9 @@ using zuvo::state::record_cache;
 using zuvo::state::serialize_window_state;
 using zuvo::state::window_record;
 
-// One valid record with every key, in the written order; tests edit one key at a time.
-std::string record_members(const std::string& width = "800", const std::string& x = "10",
-                           const std::string& maximized = "false") {
-    return R"("width":)" + width + R"(,"height":600,"x":)" + x +
-           R"(,"y":20,"prev_x":-5,"prev_y":-6,"maximized":)" + maximized +
-           R"(,"visible":true,"decorated":true,"fullscreen":false)";
-}
-
-std::string main_file(const std::string& members) { return R"({"main":{)" + members + "}}"; }
-
-const window_record standard_record{.width = 800, .height = 600, .x = 10, .y = 20, .prev_x = -5, .prev_y = -6};
+using zuvo::state::testing::main_file;
+using zuvo::state::testing::record_members;
+using zuvo::state::testing::standard_record;
 
 TEST(window_state_reader, accepts_every_layout_with_the_same_meaning) {
     struct row {
