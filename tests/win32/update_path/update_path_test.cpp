@@ -21,6 +21,17 @@ namespace fs = std::filesystem;
 using namespace zuvo::update;
 using zuvo::win32_test::host_value;
 
+// Removes `folder`, waiting a while for a program started from it (the recorder, as an installer
+// or as msiexec) to end and let go of its file.
+void remove_when_free(const fs::path& folder) {
+    for (int tries = 0; tries < 200; ++tries) {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        if (!ec && !fs::exists(folder, ec)) return;
+        ::Sleep(50);
+    }
+}
+
 // A system folder of its own whose System32\msiexec.exe is the recorder, so that an MSI package's
 // start is written down like any installer's.
 struct recording_system_root {
@@ -31,10 +42,7 @@ struct recording_system_root {
         fs::create_directories(msiexec.parent_path());
         fs::copy_file(zuvo::win32_test::program_folder() / "win32_recorder.exe", msiexec);
     }
-    ~recording_system_root() {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
+    ~recording_system_root() { remove_when_free(folder); }
 };
 
 // One attempt against the host folder `release`, with the program's own settings and the test
@@ -67,8 +75,8 @@ struct attempt {
         update_in_process(settings, environment);
     }
     ~attempt() {
+        remove_when_free(temp);
         std::error_code ignored;
-        fs::remove_all(temp, ignored);
         fs::remove(records, ignored);
     }
 
