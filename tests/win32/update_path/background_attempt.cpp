@@ -2,12 +2,15 @@
 // the program does, and when the test signals it, it ends the way the program ends, while the
 // attempt may still be waiting on its host.
 //
-// Usage: win32_background_attempt ENDPOINT TEMP_FOLDER END_EVENT
+// Usage: win32_background_attempt ENDPOINT END_EVENT
+// The temporary folder and the system folder are the process's own (TMP, SYSTEMROOT), as the
+// program's are.
 // Ends with exit code 3 when the attempt was still running at the signal, 4 when it had returned,
 // 2 when the signal never came or the arguments were wrong.
 #include <windows.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 
 #include "framework/process_services.h"
@@ -29,12 +32,13 @@ constexpr int usage = 2;
 int wmain() {
     using namespace zuvo;
     const auto arguments = fw::win32::process_arguments();
-    if (arguments.size() != 4) return usage;
-    const HANDLE end = ::OpenEventW(SYNCHRONIZE, FALSE, fw::win32::widen(arguments[3]).c_str());
+    if (arguments.size() != 3) return usage;
+    const HANDLE end = ::OpenEventW(SYNCHRONIZE, FALSE, fw::win32::widen(arguments[2]).c_str());
     if (!end) return usage;
 
     update::install_environment environment;
-    environment.temp_dir = fw::win32::widen(arguments[2]);
+    environment.temp_dir = fw::win32::win32_os().temp_folder();
+    if (const char* root = std::getenv("SYSTEMROOT")) environment.systemroot = root;
     environment.launch_installer = [](const std::string& file, const std::string& parameters) {
         return fw::win32::win32_os().launch_installer(file, parameters);
     };

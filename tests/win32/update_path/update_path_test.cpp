@@ -169,6 +169,24 @@ bool wait_for_notice(const fs::path& file, const std::string& kind) {
     return false;
 }
 
+// Sets an environment variable for the programs this one starts, and puts the former value back.
+class scoped_environment {
+public:
+    scoped_environment(const wchar_t* name, const fs::path& value) : name_(name) {
+        wchar_t buffer[32768];
+        const DWORD length = ::GetEnvironmentVariableW(name, buffer, 32768);
+        if (length > 0 && length < 32768) former_ = std::wstring(buffer, length);
+        ::SetEnvironmentVariableW(name, value.c_str());
+    }
+    ~scoped_environment() { ::SetEnvironmentVariableW(name_, former_ ? former_->c_str() : nullptr); }
+    scoped_environment(const scoped_environment&) = delete;
+    scoped_environment& operator=(const scoped_environment&) = delete;
+
+private:
+    const wchar_t* name_;
+    std::optional<std::wstring> former_;
+};
+
 // The attempt program's exit code when its attempt was still running as it ended.
 constexpr DWORD ended_while_attempting = 3;
 
@@ -182,14 +200,15 @@ TEST(update_path, the_program_ends_at_once_while_its_attempt_waits_on_a_host_tha
         fs::remove(records);
         fs::remove(notices);
         zuvo::win32_test::set_environment(L"ZUVO_RECORD_FILE", records);
+        // The attempt program's temporary folder, as the system names it to the program.
+        const scoped_environment tmp(L"TMP", temp), temp_variable(L"TEMP", temp);
         const std::wstring end_event = L"zuvo-win32-test-end-attempt-" + zuvo::fw::win32::widen(kind);
         const HANDLE end = ::CreateEventW(nullptr, TRUE, FALSE, end_event.c_str());
         ASSERT_NE(end, nullptr);
         {
             auto program = zuvo::win32_test::start(
                 zuvo::win32_test::quoted(zuvo::win32_test::program_folder() / "win32_background_attempt.exe") + L" " +
-                zuvo::fw::win32::widen(zuvo::win32_test::release_endpoint("silent", port_variable)) + L" " +
-                zuvo::win32_test::quoted(temp) + L" " + end_event);
+                zuvo::fw::win32::widen(zuvo::win32_test::release_endpoint("silent", port_variable)) + L" " + end_event);
             ASSERT_NE(program.process, nullptr) << kind;
             // The host holds the attempt's connection (behind TLS: its request) and sends nothing.
             EXPECT_TRUE(wait_for_notice(notices, kind)) << kind;
