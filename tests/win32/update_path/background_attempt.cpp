@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <memory>
 
 #include "framework/process_services.h"
 #include "framework/task_pool.h"
