@@ -145,7 +145,7 @@ def test_one_click_opens_at_most_one_thing_outside(app, stub, home, embed):
     assert run.window_ids() == [window]
 
 
-# What a click on a planner button that calls window.open does: the specified rules.
+# What a click on a planner button that calls window.open does: the new-window rules, as before.
 CLICKED_POP_UPS = [
     pytest.param("{origin}/trips?from=open", "shows", id="planner-page-in-the-window"),
     pytest.param("{embed}/pop-up?x=1", "opens", id="foreign-site-to-the-handler"),
