@@ -121,6 +121,8 @@ struct hand_over_listener::shared_state {
         int fd;
         bool reading;  // false once its frame is in: it is delivered, not dropped
     };
+    // Connections are numbered as they are accepted, under connections_lock.
+    std::uint64_t accepted = 0;
     std::mutex connections_lock;
     std::list<connection> connections;
     std::condition_variable connection_ended;
@@ -128,6 +130,10 @@ struct hand_over_listener::shared_state {
     // runs on the UI thread, which a delivery in progress may be waiting for.
     std::mutex delivery_lock;
     std::atomic<bool> stopped = false;
+    // The number of the newest connection delivered, under delivery_lock. Connections are read
+    // side by side, so an earlier start's frame can come in after a later one's: it is answered,
+    // but it does not undo the later start's link.
+    std::uint64_t newest_delivered = 0;
 
     ~shared_state() {
         for (int fd : {socket_fd, wake_read, wake_write})
@@ -155,7 +161,7 @@ bool frame_read(shared_state& state, int connection) {
     return false;  // dropped meanwhile
 }
 
-void serve_one(shared_state& state, int connection) {
+void serve_one(shared_state& state, int connection, std::uint64_t number) {
     const auto deadline = clock::now() + frame_deadline;
     unsigned char header[8];
     if (!read_exactly(connection, header, sizeof header, deadline)) return;
@@ -169,7 +175,10 @@ void serve_one(shared_state& state, int connection) {
     {
         std::lock_guard lock(state.delivery_lock);
         if (state.stopped) return;
-        state.deliver(message);
+        if (number > state.newest_delivered) {
+            state.newest_delivered = number;
+            state.deliver(message);
+        }
     }
     write_all(connection, std::string(1, '\1'), clock::now() + answer_deadline);
 }
@@ -204,12 +213,14 @@ void serve(const std::shared_ptr<shared_state>& state) {
             continue;
         }
         make_room(*state);
+        std::uint64_t number = 0;
         {
             std::lock_guard lock(state->connections_lock);
             state->connections.push_back({connection, true});
+            number = ++state->accepted;
         }
-        std::thread([state, connection] {
-            serve_one(*state, connection);
+        std::thread([state, connection, number] {
+            serve_one(*state, connection, number);
             forget(*state, connection);
             ::close(connection);
         }).detach();

@@ -59,5 +59,38 @@ TEST(hand_over_channel, delivers_up_to_the_limit_past_idle_clients_and_refuses_a
     (*listener)->stop();
 }
 
+// A start that connected earlier but whose frame comes in later (a slow or stopped sender, or
+// connections read side by side) does not undo a later start's link: the newest connection wins.
+TEST(hand_over_channel, a_frame_that_completes_after_a_later_connections_is_answered_but_not_delivered) {
+    testing::temp_folder folder;
+    const auto path = folder / "channel";
+    std::mutex lock;
+    std::vector<std::string> delivered;
+    auto listener = hand_over_listener::listen(path, [&](const hand_over_message& message) {
+        std::lock_guard guard(lock);
+        delivered.push_back(message.payload);
+    });
+    ASSERT_TRUE(listener.ok()) << listener.message();
+
+    // The earlier start: its frame's header now, its payload only after the later start's is in.
+    const int earlier = connect_idle(path);
+    const std::string old_link = "earlier";
+    // Kind and length, each 32 bits, least significant byte first.
+    const unsigned char header[8] = {1543 & 0xFF, 1543 >> 8, 0, 0, static_cast<unsigned char>(old_link.size()), 0, 0, 0};
+    ASSERT_EQ(::write(earlier, header, sizeof header), static_cast<ssize_t>(sizeof header));
+
+    ASSERT_TRUE(send_hand_over(path, {1543, "later"}).ok());
+    ASSERT_EQ(::write(earlier, old_link.data(), old_link.size()), static_cast<ssize_t>(old_link.size()));
+    // The earlier sender still gets its answer, as every start does.
+    char answer = 0;
+    EXPECT_EQ(::read(earlier, &answer, 1), 1);
+    {
+        std::lock_guard guard(lock);
+        EXPECT_EQ(delivered, std::vector<std::string>{"later"});
+    }
+    ::close(earlier);
+    (*listener)->stop();
+}
+
 }  // namespace
 }  // namespace zuvo::fw::posix
