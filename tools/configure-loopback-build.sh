@@ -11,7 +11,7 @@ dir=${1:?usage: [ZUVO_LOOPBACK_PORT=PORT] configure-loopback-build.sh BUILD_DIR}
 # Whether no program listens on PORT..PORT+3 of either loopback address ("localhost" may reach
 # either). Connections that merely use one of these ports pass: they end, a listener stays.
 block_is_free() {
-  python3 - "$1" <<'PY'
+  /usr/bin/python3 - "$1" <<'PY'
 import socket, sys
 base = int(sys.argv[1])
 for port in range(base, base + 4):

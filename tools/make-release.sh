@@ -87,7 +87,7 @@ minisign -S -s "$key" -m "$out/$name" -x "$out/$name.minisig" -t "version:$versi
 
 # 3. The manifest, under this build's platform key (linux-<arch>-deb, windows-x86_64-nsis).
 platform_key="$(setting "$build" update_target)-$(setting "$build" update_arch)-$(setting "$build" installer_kind)"
-python3 - "$out/latest.json" "$version" "$notes" "$platform_key" "${base_url%/}/$name" "$out/$name.minisig" <<'PY'
+/usr/bin/python3 - "$out/latest.json" "$version" "$notes" "$platform_key" "${base_url%/}/$name" "$out/$name.minisig" <<'PY'
 import base64, datetime, json, sys
 path, version, notes, platform, url, signature_file = sys.argv[1:]
 with open(signature_file, "rb") as signature:

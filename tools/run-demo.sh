@@ -20,7 +20,7 @@ MSG
   exit 1
 fi
 
-python3 tools/planner-stub/planner_stub.py --port "$port" \
+/usr/bin/python3 tools/planner-stub/planner_stub.py --port "$port" \
   --cert build-demo/keys/cert.pem --key build-demo/keys/key.pem &
 stub=$!
 trap 'kill $stub 2>/dev/null || true' EXIT
