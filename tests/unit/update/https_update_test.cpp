@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "helpers/loopback_urls.h"
 #include "helpers/minisign_tool.h"
 #include "helpers/temp_folder.h"
 #include "src/update/check_for_update.h"
@@ -240,17 +241,8 @@ TEST(https_client, unusable_proxy_setting_fails_the_set_up) {
 }
 
 TEST(https_client, loopback_hosts) {
-    struct row {
-        std::string url;
-        bool loopback;
-    };
-    const row rows[] = {
-        {"https://localhost:8443/x", true},   {"https://LOCALHOST/", true},     {"https://127.0.0.1/", true},
-        {"https://127.10.20.30:1/", true},    {"https://[::1]:8443/", true},    {"https://127.0.0.256/", false},
-        {"https://localhost.example/", false}, {"https://example.com/", false}, {"https://128.0.0.1/", false},
-        {"https://127.1/", true},  // short IPv4 form of 127.0.0.1
-    };
-    for (const auto& r : rows) EXPECT_EQ(zuvo::http::is_loopback_url(r.url), r.loopback) << r.url;
+    for (const auto& r : zuvo::testing::loopback_cases)
+        EXPECT_EQ(zuvo::http::is_loopback_url(r.url), r.loopback) << r.url;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/http/https_client.h"
+#include "tests/helpers/loopback_urls.h"
 #include "support/http/internet_settings_windows.h"
 
 namespace {
@@ -332,17 +333,12 @@ TEST(https_client_set_up, unusable_proxy_settings_fail_the_set_up) {
 }
 
 TEST(https_client_set_up, loopback_hosts) {
-    struct row {
-        std::string url;
-        bool loopback;
-    };
-    const row rows[] = {
-        {"https://localhost:8443/x", true},   {"https://LOCALHOST/", true},     {"https://127.0.0.1/", true},
-        {"https://127.10.20.30:1/", true},    {"https://[::1]:8443/", true},    {"https://127.0.0.256/", false},
-        {"https://localhost.example/", false}, {"https://example.com/", false}, {"https://128.0.0.1/", false},
-        {"https://127.1/", true},             {"https://0x7f.1/", true},        {"https://2130706433/", true},
-        {"https://127.0.0.1.example/", false}, {"https://1.2.3.4.5/", false},
-    };
+    std::vector<zuvo::testing::loopback_case> rows = zuvo::testing::loopback_cases;
+    // The client's own URL reader takes every IPv4 form the URL standard does.
+    rows.insert(rows.end(), {{"https://0x7f.1/", true},
+                             {"https://2130706433/", true},
+                             {"https://127.0.0.1.example/", false},
+                             {"https://1.2.3.4.5/", false}});
     for (const auto& r : rows) EXPECT_EQ(zuvo::http::is_loopback_url(r.url), r.loopback) << r.url;
 }
 
