@@ -10,6 +10,7 @@ add_link_options(-static)
 
 find_package(Threads REQUIRED)
 include(cmake/windows-libraries.cmake)
+include(cmake/webview2-sdk.cmake)
 
 # The asset packer runs during the build, so it is a program of this machine: compiled with the
 # host's compiler against the host's Brotli, whenever its source changes.

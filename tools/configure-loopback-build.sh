@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Configures a test or demo build tree whose origins are on loopback, with a test certificate and
-# a minisign key pair of its own (kept in DIR/keys, made once).
+# a minisign key pair of its own (kept in DIR/keys, made once); CMAKE_ARGS go to cmake as they are.
 # The planner stub listens on PORT (QA origin: the same server under 127.0.0.1), the update host
 # on PORT+2; PORT..PORT+3 are the build's. PORT is ZUVO_LOOPBACK_PORT when set; otherwise the
 # build's former port while it is free, else the first free block of four from 47813 up.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-dir=${1:?usage: [ZUVO_LOOPBACK_PORT=PORT] configure-loopback-build.sh BUILD_DIR}
+dir=${1:?usage: [ZUVO_LOOPBACK_PORT=PORT] configure-loopback-build.sh BUILD_DIR [CMAKE_ARGS...]}
 
 # Whether no program listens on PORT..PORT+3 of either loopback address ("localhost" may reach
 # either). Connections that merely use one of these ports pass: they end, a listener stays.
@@ -56,4 +56,4 @@ cmake -S . -B "$dir" \
   -DZUVO_UPDATE_ENDPOINT=https://localhost:$((port + 2))/desktop/latest.json \
   -DZUVO_UPDATE_PUBKEY_FILE="$keys/release.pub" \
   -DZUVO_TEST_TRUST_CERT_FILE="$keys/cert.pem" \
-  -DZUVO_UPDATE_PACKAGE_LIMIT_MIB=32
+  -DZUVO_UPDATE_PACKAGE_LIMIT_MIB=32 "${@:2}"

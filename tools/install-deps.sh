@@ -1,17 +1,32 @@
 #!/usr/bin/env bash
-# Installs every Debian package that the build, the demo and the tests need.
+# Installs the Debian packages a profile needs, and nothing more:
+#
+#   tools/install-deps.sh run     what building the program and running its demo need
+#   tools/install-deps.sh tests   that, plus everything the tests use (the default)
+#
 # Idempotent: packages already present are left as they are. Works as root or through sudo.
 set -euo pipefail
 
-packages=(
-  # build
-  build-essential cmake pkg-config clang libclang-rt-14-dev
+profile=${1:-tests}
+case "$profile" in
+  run|tests) ;;
+  *) printf 'usage: %s [run|tests]\n' "$0" >&2; exit 2 ;;
+esac
+
+# Building the program and running it (the demo's planner stub and its display included).
+run_packages=(
+  build-essential cmake pkg-config
   libgtk-3-dev libx11-dev libwebkit2gtk-4.1-dev glib-networking
   libcurl4-openssl-dev libsodium-dev libzip-dev libbrotli-dev brotli
-  libicu-dev nlohmann-json3-dev libgtest-dev libgmock-dev googletest
-  # end-to-end tests and demo
-  xvfb openbox xdotool x11-utils imagemagick dbus dbus-x11 xdg-utils desktop-file-utils appstream
-  fonts-dejavu-core ca-certificates python3 python3-pytest python3-gi gir1.2-gtk-3.0 minisign openssl zip
+  libicu-dev nlohmann-json3-dev
+  ca-certificates python3 openssl minisign xvfb xdg-utils desktop-file-utils fonts-dejavu-core dbus dbus-x11
+)
+
+# Everything the tests add.
+test_packages=(
+  clang libclang-rt-14-dev libgtest-dev libgmock-dev googletest
+  # end-to-end tests
+  openbox xdotool x11-utils imagemagick appstream python3-pytest python3-gi gir1.2-gtk-3.0 zip
   # reading a dialog's texts as a screen reader does (the accessibility bus, its client, gdbus)
   at-spi2-core gir1.2-atspi-2.0 libglib2.0-bin
   # more desktops for the end-to-end tests: X11 window managers and a headless Wayland compositor
@@ -26,6 +41,16 @@ packages=(
   nsis
 )
 
+# The Windows window's web-engine SDK comes from NuGet, restored with the machine's .NET client
+# (tools/fetch-webview2-sdk.sh), which is not a Debian package: say so early when it is missing.
+if [ "$profile" = tests ] && ! command -v dotnet >/dev/null; then
+  echo "install-deps.sh: the tests need the .NET client (dotnet) to restore the WebView2 SDK; install the .NET SDK" >&2
+  exit 1
+fi
+
+packages=("${run_packages[@]}")
+[ "$profile" = run ] || packages+=("${test_packages[@]}")
+
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
 export DEBIAN_FRONTEND=noninteractive
@@ -37,7 +62,7 @@ wait_for_lock=(-o DPkg::Lock::Timeout=900)
 # here: the same entries as source entries, in a file of their own.
 source_list=/etc/apt/sources.list.d/zuvo-debian-sources.sources
 need_update=false
-if [ ! -f "$source_list" ] && [ -f /etc/apt/sources.list.d/debian.sources ] &&
+if [ "$profile" = tests ] && [ ! -f "$source_list" ] && [ -f /etc/apt/sources.list.d/debian.sources ] &&
    ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
   sed -E 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
     "${as_root[@]}" tee "$source_list" >/dev/null

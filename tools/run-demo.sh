@@ -5,8 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/install-deps.sh
-bash tools/configure-loopback-build.sh build-demo >/dev/null
+# Only what building and running need: the tests' toolchain (Wine, mingw-w64, clang, more desktops)
+# is left out, and so are the tests.
+bash tools/install-deps.sh run
+bash tools/configure-loopback-build.sh build-demo -DZUVO_BUILD_TESTS=OFF >/dev/null
 port=$(sed -n 's|^ZUVO_DESKTOP_ORIGIN:STRING=https://localhost:\([0-9]*\)$|\1|p' build-demo/CMakeCache.txt)
 cmake --build build-demo -j"$(nproc)" --target zuvo-desktop
 

@@ -72,7 +72,7 @@ fuzz_step() {
   fi
 }
 
-make_step "packages" bash tools/install-deps.sh
+make_step "packages" bash tools/install-deps.sh tests
 
 make_step "release build" bash -c 'cmake -S . -B build -DZUVO_BUILD_TESTS=OFF -DZUVO_WERROR=ON && cmake --build build -j"$1"' _ "$jobs"
 
