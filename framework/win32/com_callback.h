@@ -1,0 +1,60 @@
+#pragma once
+// A COM handler object around a C++ callable: the WebView2 API takes its completion and event
+// handlers as objects with one Invoke method, reference-counted by the API.
+//
+//   auto handler = make_callback<ICoreWebView2NavigationStartingEventHandler>(
+//       IID_ICoreWebView2NavigationStartingEventHandler,
+//       [this](ICoreWebView2* sender, ICoreWebView2NavigationStartingEventArgs* args) { ...; return S_OK; });
+#include <atomic>
+#include <utility>
+
+#include <unknwn.h>
+
+#include "framework/win32/com_ptr.h"
+
+namespace zuvo::fw::win32 {
+
+namespace detail {
+
+template <class Interface, class Function, class Signature>
+class callback_object;
+
+template <class Interface, class Function, class... Args>
+class callback_object<Interface, Function, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> final : public Interface {
+public:
+    callback_object(REFIID iid, Function function) : iid_(iid), function_(std::move(function)) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, iid_)) {
+            *out = static_cast<Interface*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG left = --references_;
+        if (left == 0) delete this;
+        return left;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return function_(args...); }
+
+private:
+    IID iid_;
+    Function function_;
+    std::atomic<ULONG> references_{1};
+};
+
+}  // namespace detail
+
+// The handler holds `function` (and what it captures) until the API releases the handler.
+template <class Interface, class Function>
+com_ptr<Interface> make_callback(REFIID iid, Function function) {
+    using object = detail::callback_object<Interface, Function, decltype(&Interface::Invoke)>;
+    return com_ptr<Interface>::adopt(new object(iid, std::move(function)));
+}
+
+}  // namespace zuvo::fw::win32
