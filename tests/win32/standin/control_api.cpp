@@ -18,6 +18,10 @@ void set_unreachable(const std::string& url_prefix, COREWEBVIEW2_WEB_ERROR_STATU
     the_engine().unreachable.emplace_back(url_prefix, status);
 }
 
+void set_environment_failure(HRESULT code, bool in_handler) { the_engine().environment_failure.emplace(code, in_handler); }
+
+void set_controller_failure(HRESULT code) { the_engine().controller_failure = code; }
+
 void reset() { the_engine().clear_records(); }
 
 void pump() {

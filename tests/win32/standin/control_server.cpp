@@ -37,6 +37,13 @@ const std::map<std::string, call>& calls() {
                              static_cast<COREWEBVIEW2_WEB_ERROR_STATUS>(a.at("status").get<int>()));
              return json();
          }},
+        {"set_environment_failure",
+         [](const json& a) {
+             set_environment_failure(static_cast<HRESULT>(a.at("code").get<std::int64_t>()), a.value("in_handler", false));
+             return json();
+         }},
+        {"set_controller_failure",
+         [](const json& a) { set_controller_failure(static_cast<HRESULT>(a.at("code").get<std::int64_t>())); return json(); }},
         {"reset", [](const json&) { reset(); return json(); }},
         {"pump", [](const json&) { pump(); return json(); }},
         {"raise_navigation",

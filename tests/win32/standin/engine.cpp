@@ -34,6 +34,8 @@ std::optional<COREWEBVIEW2_WEB_ERROR_STATUS> engine::unreachable_status(const st
 void engine::clear_records() {
     runtime_installed = true;
     unreachable.clear();
+    environment_failure.reset();
+    controller_failure.reset();
     navigations.clear();
     scripts.clear();
     script_runs.clear();

@@ -32,6 +32,8 @@ struct engine {
     dispatcher queue;
     bool runtime_installed = true;
     std::vector<std::pair<std::string, COREWEBVIEW2_WEB_ERROR_STATUS>> unreachable;
+    std::optional<std::pair<HRESULT, bool>> environment_failure;  // the code, and whether the handler gets it
+    std::optional<HRESULT> controller_failure;
 
     std::vector<asked_navigation> navigations;
     std::vector<document_script> scripts;

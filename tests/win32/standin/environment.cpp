@@ -25,13 +25,17 @@ public:
         if (HRESULT thread = the_engine().check_thread(); FAILED(thread)) return thread;
         if (!handler) return E_POINTER;
         if (parent != HWND_MESSAGE && !IsWindow(parent)) return E_INVALIDARG;
+        auto completion = com_ptr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(handler);
+        if (auto failure = the_engine().controller_failure) {
+            the_engine().queue.post([completion, code = *failure] { completion->Invoke(code, nullptr); });
+            return S_OK;
+        }
         auto record = std::make_shared<view_record>();
         record->parent = parent;
         the_engine().latest = record;
         ++the_engine().controllers;
         auto view = make_object<webview>(record);
         auto made = make_object<controller>(record, view);
-        auto completion = com_ptr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(handler);
         the_engine().queue.post([completion, made] { completion->Invoke(S_OK, made.get()); });
         return S_OK;
     }
@@ -87,9 +91,15 @@ STDAPI CreateCoreWebView2EnvironmentWithOptions(PCWSTR, PCWSTR, ICoreWebView2Env
     start_control_server_once();
     if (!engine.queue.on_ui_thread()) return RPC_E_WRONG_THREAD;
     if (!engine.runtime_installed) return no_runtime;
+    auto completion = com_ptr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(handler);
+    if (auto failure = engine.environment_failure) {
+        const auto [code, in_handler] = *failure;
+        if (!in_handler) return code;
+        engine.queue.post([completion, code] { completion->Invoke(code, nullptr); });
+        return S_OK;
+    }
     ++engine.environments;
     auto made = make_object<environment>();
-    auto completion = com_ptr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(handler);
     engine.queue.post([completion, made] { completion->Invoke(S_OK, made.get()); });
     return S_OK;
 }

@@ -30,7 +30,13 @@ STANDIN_API void set_runtime_installed(bool installed);
 // A navigation to a URL starting with `url_prefix` that no WebResourceRequested handler answers
 // completes with IsSuccess FALSE and `status`.
 STANDIN_API void set_unreachable(const std::string& url_prefix, COREWEBVIEW2_WEB_ERROR_STATUS status);
-// Forgets every record and the two settings above. Objects the program holds stay as they are.
+// CreateCoreWebView2EnvironmentWithOptions fails with `code` while the runtime still reports its
+// version: returned from the call, or (`in_handler`) the call succeeds and its completion handler
+// gets `code` and no environment, as the engine may do.
+STANDIN_API void set_environment_failure(HRESULT code, bool in_handler);
+// CreateCoreWebView2Controller's completion handler gets `code` and no controller.
+STANDIN_API void set_controller_failure(HRESULT code);
+// Forgets every record and the settings above. Objects the program holds stay as they are.
 STANDIN_API void reset();
 
 // --- Running the queue ----------------------------------------------------------------------------

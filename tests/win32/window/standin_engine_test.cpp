@@ -339,4 +339,30 @@ TEST_F(standin_engine, without_a_runtime_the_loader_reports_file_not_found) {
     EXPECT_FALSE(take(version).empty());
 }
 
+TEST_F(standin_engine, an_environment_failure_comes_from_the_call_or_from_the_handler_as_asked) {
+    const HRESULT code = HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    for (const bool in_handler : {false, true}) {
+        standin::reset();
+        standin::set_environment_failure(code, in_handler);
+        HRESULT handed = S_OK;
+        bool invoked = false, environment_given = false;
+        const HRESULT returned = CreateCoreWebView2Environment(
+            make_callback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+                IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+                [&](HRESULT result, ICoreWebView2Environment* made) {
+                    invoked = true;
+                    handed = result;
+                    environment_given = made != nullptr;
+                    return S_OK;
+                })
+                .get());
+        EXPECT_FALSE(invoked) << "inside the call";
+        standin::pump();
+        EXPECT_EQ(returned, in_handler ? S_OK : code);
+        EXPECT_EQ(invoked, in_handler);
+        EXPECT_EQ(handed, in_handler ? code : S_OK);
+        EXPECT_FALSE(environment_given);
+    }
+}
+
 }  // namespace
