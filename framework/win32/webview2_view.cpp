@@ -228,7 +228,7 @@ void webview2_view::state::detach() {
     ++attachment;
     ready = false;
     first_page_started = false;
-    if (core) last_shown = source();
+    if (auto shown = source(); !shown.empty()) last_shown = std::move(shown);
     auto removing = std::move(removers);
     removers.clear();
     for (auto& remove : removing) remove();
@@ -379,8 +379,7 @@ void webview2_view::state::on_process_failed(ICoreWebView2ProcessFailedEventArgs
         return;
     case failure_recovery::new_engine:
         // The window closes this controller and attaches a new one; the handlers go then, outside
-        // this event.
-        last_shown = source();
+        // this event. The new engine shows the page last seen loaded.
         if (engine_lost) engine_lost();
         return;
     }

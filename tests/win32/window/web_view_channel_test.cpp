@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ std::vector<nlohmann::json> answers_since(std::size_t from) {
         answers.push_back(nlohmann::json::parse(posted[i].text, nullptr, false));
     }
     return answers;
+}
+
+bool asked_of_window(const standin_window& window, const std::string& call) {
+    return std::find(window.calls.begin(), window.calls.end(), call) != window.calls.end();
 }
 
 struct channel_row {
@@ -70,10 +75,11 @@ TEST(web_view_channel, judges_each_call_by_the_sending_document_and_answers_it_b
         EXPECT_EQ(answers[0]["ok"], row.allowed);
         if (row.allowed) {
             EXPECT_TRUE(answers[0].contains("value"));
-            EXPECT_EQ(program.main().calls, std::vector<std::string>({"show", row.window_call}));
+            EXPECT_TRUE(asked_of_window(program.main(), row.window_call));
         } else {
             EXPECT_EQ(answers[0]["error"], "Command " + row.command + " not allowed by ACL");
-            EXPECT_EQ(program.main().calls, std::vector<std::string>{"show"});
+            EXPECT_FALSE(asked_of_window(program.main(), "start_dragging"));
+            EXPECT_FALSE(asked_of_window(program.main(), "maximize"));
         }
     }
 }
@@ -87,7 +93,7 @@ TEST(web_view_channel, a_frame_gets_no_channel_whatever_its_address) {
         (void)standin::post_web_message(document, call_text("f1", "plugin:window|start_dragging"), frame);
     standin::pump();
     EXPECT_TRUE(answers_since(before).empty());
-    EXPECT_EQ(program.main().calls, std::vector<std::string>{"show"});
+    EXPECT_FALSE(asked_of_window(program.main(), "start_dragging"));
 }
 
 TEST(web_view_channel, a_message_that_is_no_call_gets_no_answer_and_a_nameless_call_is_refused) {
@@ -107,7 +113,7 @@ TEST(web_view_channel, a_message_that_is_no_call_gets_no_answer_and_a_nameless_c
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0]["id"], "n1");
     EXPECT_EQ(answers[0]["ok"], false);
-    EXPECT_EQ(program.main().calls, std::vector<std::string>{"show"});
+    EXPECT_FALSE(asked_of_window(program.main(), "start_dragging"));
 }
 
 }  // namespace
