@@ -203,3 +203,39 @@ TEST(web_view_launches, a_page_that_keeps_navigating_after_one_gesture_gets_one_
 
 }  // namespace
 }  // namespace zuvo::testing
+
+namespace zuvo::testing {
+namespace {
+
+TEST(web_view_program_navigation, a_link_asked_for_before_the_view_is_ready_is_its_first_page) {
+    standin_program program(/*pump_first_page=*/false);
+    const std::string link = planner + "/desktop/complete?token=T&state=S";
+    ASSERT_TRUE(program.main().view().navigate(link).ok());
+    standin::pump();
+    const auto asked = standin::navigations_asked();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].url, link);
+    EXPECT_EQ(standin::current_source(), link);
+}
+
+TEST(web_view_program_navigation, the_page_by_itself_cannot_undo_the_programs_navigation_but_the_user_can) {
+    const std::string link = planner + "/desktop/complete?token=T&state=S";
+    {
+        standin_program program;
+        ASSERT_TRUE(program.main().view().navigate(link).ok());
+        // The start-up page's probe answered meanwhile: it replaces itself with the planner.
+        standin::raise_navigation(planner + "/dashboard", 0, false);
+        standin::pump();
+        EXPECT_EQ(standin::current_source(), link);
+    }
+    {
+        standin_program program;
+        ASSERT_TRUE(program.main().view().navigate(link).ok());
+        standin::raise_navigation(planner + "/trips", 0, true);
+        standin::pump();
+        EXPECT_EQ(standin::current_source(), planner + "/trips");
+    }
+}
+
+}  // namespace
+}  // namespace zuvo::testing
