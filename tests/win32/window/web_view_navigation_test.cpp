@@ -46,8 +46,12 @@ const std::vector<navigation_row>& navigation_rows() {
         {planner + "/desktop/login?x=1", false, effect::opened, true},
         {planner + "/desktop/login", false, effect::opened, true},
         {"https://example.com/", false, effect::opened, true},
+        {"https://example.com/path?q=1#part", false, effect::opened, true},
         {"https://" + planner_host + ".evil.example/", false, effect::opened, true},
+        {"https://" + planner_host + "evil.example/", false, effect::opened, true},
         {"https://not" + planner_host + "/", false, effect::opened, true},
+        // The QA origin has grants, but its pages are not the planner's.
+        {std::string(build::qa_origin) + "/dashboard", false, effect::opened, true},
         {"mailto:help@zuvojourneys.com", false, effect::opened, false},
         {"tel:+4930123456", false, effect::opened, false},
         {"zuvo-desktop://open?path=/trips", false, effect::none, false},
@@ -58,6 +62,7 @@ const std::vector<navigation_row>& navigation_rows() {
         {"https://accounts.google.com/o/oauth2/v2/auth", false, effect::hand_off, true},
         {"https://www.appleid.apple.com/", false, effect::opened, true},
         {"https://eu.accounts.google.com/", false, effect::opened, true},
+        {"https://sub.accounts.google.com/", false, effect::opened, true},
         {"file:///C:/Windows/System32/calc.exe", false, effect::none, false},
     };
     return rows;
@@ -136,6 +141,7 @@ TEST(web_view_new_window, no_window_is_ever_made_and_the_table_decides_what_happ
     const std::string start = planner + "/dashboard";
     const std::vector<new_window_row> rows = {
         {planner + "/trips/42", true, planner + "/trips/42", effect::none},
+        {planner + "/trips?from=open#list", true, planner + "/trips?from=open#list", effect::none},
         {"https://eu." + planner_host + "/x", true, "https://eu." + planner_host + "/x", effect::none},
         {planner + "/desktop/login?state=abc", true, "", effect::opened},
         {"https://example.com/page", true, "", effect::opened},
