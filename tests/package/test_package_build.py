@@ -91,7 +91,8 @@ def test_the_programs_carry_the_hardening_flags(unpacked, name, run_time_checks)
                              text=True, check=True).stdout
     symbols = subprocess.run(["readelf", "--wide", "--dyn-syms", str(program)], capture_output=True, text=True,
                              check=True).stdout
-    imported = set(re.findall(r"\bUND (\S+?)(?:@\S+)?$", symbols, re.MULTILINE))
+    # "... UND __stack_chk_fail@GLIBC_2.4 (3)": the name without its version.
+    imported = {name.split("@")[0] for name in re.findall(r"\bUND (\S+)", symbols)}
 
     # Full RELRO: the relocations are read-only after they are all resolved at load time.
     assert "GNU_RELRO" in headers
@@ -115,19 +116,22 @@ def test_a_second_package_run_gives_the_same_bytes(release, tmp_path):
     repeated = tmp_path / release.package.name
     assert sha256(repeated) == sha256(release.package)
 
-    # Because every file has the tree's time, whenever and wherever it was packed, in name order.
+    # Because every file has the tree's time, whenever and wherever it was packed, and the files
+    # come in name order (the control archive's two in the packager's fixed order).
     epoch = source_date_epoch()
     for part in ("fsys", "ctrl"):
-        members = archive_members(release.package, part)
-        assert {member.mtime for member in members} == {epoch}, part
-        names = [member.name for member in members]
-        assert names == sorted(names), part
+        assert {member.mtime for member in archive_members(release.package, part)} == {epoch}, part
+    names = [member.name for member in archive_members(release.package, "fsys")]
+    assert names == sorted(names)
 
 
 def test_no_path_of_the_build_is_in_the_package(release, unpacked):
     build_paths = {str(SOURCE).encode(), str(release.build.resolve()).encode()}
     files = [path for path in unpacked.rglob("*") if path.is_file() and not path.is_symlink()]
     assert files
+    # Nor in the programs before they were stripped: their build ids cover the debugging
+    # information, so a path there would change the ids, and the package, from one tree to another.
+    files += [release.build / "zuvo-desktop", release.build / "libzuvo-desktop-gui.so"]
     for path in files:
         content = path.read_bytes()
         assert not [build for build in build_paths if build in content], path
