@@ -9,7 +9,7 @@ include(GNUInstallDirs)
 # built, else a fixed one for a tree outside git. Every date written into the package and every
 # file time in it is this one, so the same tree gives the same package, wherever and whenever it
 # is packed. A new commit (or checkout) configures the tree again.
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
+if(NOT "$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
   set(ZUVO_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
   if(NOT ZUVO_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
     message(FATAL_ERROR "SOURCE_DATE_EPOCH=${ZUVO_SOURCE_DATE_EPOCH} is not a count of seconds")
@@ -17,7 +17,12 @@ if(DEFINED ENV{SOURCE_DATE_EPOCH})
 else()
   execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} rev-parse --show-toplevel
     OUTPUT_VARIABLE zuvo_git_top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  if(zuvo_git_top AND zuvo_git_top STREQUAL CMAKE_SOURCE_DIR)
+  file(REAL_PATH ${CMAKE_SOURCE_DIR} zuvo_source_real)
+  if(zuvo_git_top AND EXISTS ${zuvo_git_top})
+    file(REAL_PATH ${zuvo_git_top} zuvo_git_top)
+  endif()
+  # Only this tree's own commits: a tree unpacked inside another checkout is outside git.
+  if(zuvo_git_top STREQUAL zuvo_source_real)
     execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} log -1 --format=%ct
       OUTPUT_VARIABLE ZUVO_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
     execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} rev-parse --path-format=absolute --git-path logs/HEAD
