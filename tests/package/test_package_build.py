@@ -92,7 +92,7 @@ def test_the_programs_carry_the_hardening_flags(unpacked, name, run_time_checks)
     symbols = subprocess.run(["readelf", "--wide", "--dyn-syms", str(program)], capture_output=True, text=True,
                              check=True).stdout
     # "... UND __stack_chk_fail@GLIBC_2.4 (3)": the name without its version.
-    imported = {name.split("@")[0] for name in re.findall(r"\bUND (\S+)", symbols)}
+    imported = {symbol.split("@")[0] for symbol in re.findall(r"\bUND (\S+)", symbols)}
 
     # Full RELRO: the relocations are read-only after they are all resolved at load time.
     assert "GNU_RELRO" in headers
