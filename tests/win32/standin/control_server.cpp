@@ -60,6 +60,11 @@ const std::map<std::string, call>& calls() {
          }},
         {"set_controller_failure",
          [](const json& a) { set_controller_failure(static_cast<HRESULT>(a.at("code").get<std::int64_t>())); return json(); }},
+        {"set_redirect",
+         [](const json& a) {
+             set_redirect(a.at("from_url").get<std::string>(), a.at("to_url").get<std::string>());
+             return json();
+         }},
         {"reset", [](const json&) { reset(); return json(); }},
         {"pump", [](const json&) { pump(); return json(); }},
         {"raise_navigation",
