@@ -95,8 +95,8 @@ void webview::record_script_runs(const std::string& document_url, int frame_id) 
 
 void webview::begin_navigation(std::string url, int frame_id, bool user_initiated, bool reload,
                                std::shared_ptr<navigation_outcome> outcome) {
-    auto step = std::make_shared<navigation>(
-        navigation{the_engine().next_navigation_id++, std::move(url), frame_id, user_initiated, reload, std::move(outcome)});
+    auto step = std::make_shared<navigation>(navigation{the_engine().next_navigation_id++, canonical_uri(url), frame_id,
+                                                        user_initiated, reload, std::move(outcome)});
     com_ptr<webview> self = com_ptr<webview>::share(this);
     the_engine().queue.post([self, step] { self->navigation_starting_step(step); });
 }
@@ -144,7 +144,7 @@ void webview::navigation_request_step(std::shared_ptr<navigation> step) {
                 self->navigation_completed_step(step, false, COREWEBVIEW2_WEB_ERROR_STATUS_REDIRECT_FAILED);
                 return;
             }
-            step->url = *target;
+            step->url = canonical_uri(*target);
             step->redirected = true;
             self->navigation_starting_step(step);
             return;
@@ -312,7 +312,7 @@ void webview::raise_new_window(const std::string& url, bool user_initiated, std:
     com_ptr<webview> self = com_ptr<webview>::share(this);
     the_engine().queue.post([self, url, user_initiated, outcome] {
         if (self->is_closed()) return;
-        auto args = make_object<new_window_args>(url, user_initiated);
+        auto args = make_object<new_window_args>(canonical_uri(url), user_initiated);
         self->new_window_requested_.raise(static_cast<ICoreWebView2*>(self.get()), args.get());
         args->gate->handlers_done([args, outcome] {
             outcome->raised = true;
@@ -384,7 +384,7 @@ void webview::fetch(const std::string& url, COREWEBVIEW2_WEB_RESOURCE_CONTEXT co
     com_ptr<webview> self = com_ptr<webview>::share(this);
     the_engine().queue.post([self, url, context, frame_id, outcome] {
         if (self->is_closed() || (frame_id != 0 && !self->find_frame(frame_id))) return;
-        self->request_resource(url, context, [outcome](const served_response& served) { *outcome = served; });
+        self->request_resource(canonical_uri(url), context, [outcome](const served_response& served) { *outcome = served; });
     });
 }
 

@@ -397,6 +397,31 @@ TEST_F(standin_engine, a_redirect_starts_the_same_navigation_again_and_its_cance
     EXPECT_EQ(standin::current_source(), "https://planner.example/");
 }
 
+TEST_F(standin_engine, handlers_get_urls_in_the_engines_canonical_form) {
+    std::vector<std::string> seen;
+    EventRegistrationToken token;
+    core->add_NavigationStarting(make_callback<ICoreWebView2NavigationStartingEventHandler>(
+                                     IID_ICoreWebView2NavigationStartingEventHandler,
+                                     [&](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+                                         LPWSTR uri = nullptr;
+                                         args->get_Uri(&uri);
+                                         seen.push_back(take(uri));
+                                         return S_OK;
+                                     })
+                                     .get(),
+                                 &token);
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"HTTP://Planner.Example:80", "http://planner.example/"},
+        {"https://Planner.Example:443/a?b#c", "https://planner.example/a?b#c"},
+        {"https://planner.example:8443?q", "https://planner.example:8443/?q"},
+        {"http://User@Shell.LocalHost:80/index.html", "http://User@shell.localhost/index.html"},
+        {"zuvo-desktop://Auth?code=X", "zuvo-desktop://Auth?code=X"},
+    };
+    for (const auto& [given, _] : rows) standin::raise_navigation(given, 0, false);
+    ASSERT_EQ(seen.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(seen[i], rows[i].second) << rows[i].first;
+}
+
 TEST(standin_loader, the_engine_needs_a_single_threaded_apartment) {
     HRESULT without_com = S_OK, in_a_multithreaded_one = S_OK;
     std::thread([&] {
