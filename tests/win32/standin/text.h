@@ -1,0 +1,17 @@
+#pragma once
+// Text at the COM boundary: the API's strings are UTF-16, CoTaskMemAlloc'd when returned; the
+// stand-in's records are UTF-8.
+#include <windows.h>
+
+#include <string>
+
+namespace standin {
+
+std::string utf8(const wchar_t* text);
+std::wstring utf16(const std::string& text);
+// Hands `text` to the caller as the API does: a CoTaskMemAlloc'd copy it frees.
+HRESULT copy_out(const std::string& text, LPWSTR* out);
+// Whether `text` matches a filter pattern: * any run of characters, ? one character.
+bool matches_wildcard(const std::string& pattern, const std::string& text);
+
+}  // namespace standin
