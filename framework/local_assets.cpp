@@ -6,11 +6,6 @@
 
 namespace zuvo::fw {
 
-std::string local_asset_url(std::string_view path) {
-    if (!path.empty() && path.front() == '/') path.remove_prefix(1);
-    return std::string(local_asset_scheme) + "://" + std::string(local_asset_host) + "/" + std::string(path);
-}
-
 namespace {
 
 std::string content_type_of(std::string_view key) {

@@ -14,7 +14,8 @@ namespace zuvo::config {
 namespace {
 
 bool is_local_page(const url::url& page) {
-    return page.scheme() == fw::local_asset_scheme && page.host() == std::string(fw::local_asset_host);
+    const auto host = page.host();
+    return host && fw::is_local_asset_address(page.scheme(), *host, page.port());
 }
 
 }  // namespace

@@ -13,6 +13,14 @@
 
 namespace zuvo::testing {
 
+// The start-up page's address: under the built-in pages' own scheme on Linux, at the address the
+// engine answers itself on Windows.
+#ifdef _WIN32
+inline constexpr const char* built_in_start_page = "http://shell.localhost/index.html";
+#else
+inline constexpr const char* built_in_start_page = "zuvo-shell://shell.localhost/index.html";
+#endif
+
 struct built_headless_program {
     fw::headless::headless_platform* backend = nullptr;
     std::optional<fw::application> app;

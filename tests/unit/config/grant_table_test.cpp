@@ -1,6 +1,7 @@
 // The grant table: which command, window and page may call what.
 #include <gtest/gtest.h>
 
+#include "framework/local_assets.h"
 #include "src/config/grant_table.h"
 
 namespace zuvo::config {
@@ -17,9 +18,19 @@ TEST(grant_table, allows_the_two_window_commands_from_local_and_planner_pages_on
     };
     const std::string drag = "plugin:window|start_dragging";
     const std::string toggle = "plugin:window|internal_toggle_maximize";
+    const std::string local_page = fw::local_asset_url("index.html");
     const std::vector<row> rows = {
-        {drag, "main", "zuvo-shell://shell.localhost/index.html", true},
-        {toggle, "main", "zuvo-shell://shell.localhost/index.html", true},
+        {drag, "main", local_page, true},
+        {toggle, "main", local_page, true},
+#ifdef _WIN32
+        // The local asset host is local at the one address the engine answers itself.
+        {drag, "main", "http://shell.localhost:80/logo.png", true},
+        {drag, "main", "http://shell.localhost:8080/", false},
+        {toggle, "main", "https://shell.localhost/index.html", false},
+        {drag, "main", "zuvo-shell://shell.localhost/index.html", false},
+#else
+        {drag, "main", "http://shell.localhost/index.html", false},
+#endif
         {drag, "main", "https://app.zuvojourneys.com/dashboard", true},
         {toggle, "main", "https://app.zuvojourneys.com/trips?x=1#y", true},
         {drag, "main", "https://qa.zuvojourneys.com/", true},
@@ -32,10 +43,10 @@ TEST(grant_table, allows_the_two_window_commands_from_local_and_planner_pages_on
         {drag, "main", "about:blank", false},
         {drag, "main", "blob:https://app.zuvojourneys.com/1234", false},
         {drag, "other", "https://app.zuvojourneys.com/", false},
-        {drag, "mainx", "zuvo-shell://shell.localhost/index.html", false},
+        {drag, "mainx", local_page, false},
         {"plugin:window|START_DRAGGING", "main", "https://app.zuvojourneys.com/", false},
         {"plugin:opener|open_url", "main", "https://app.zuvojourneys.com/", false},
-        {"plugin:process|exit", "main", "zuvo-shell://shell.localhost/index.html", false},
+        {"plugin:process|exit", "main", local_page, false},
         {"plugin:window-state|save_window_state", "main", "https://app.zuvojourneys.com/", false},
         {"plugin:updater|download_and_install", "main", "https://app.zuvojourneys.com/", false},
         {"plugin:window|close", "main", "https://app.zuvojourneys.com/", false},

@@ -37,7 +37,12 @@ TEST(local_assets, resolves_request_paths_against_the_table) {
         EXPECT_EQ(served->body, r.body) << r.path;
         EXPECT_EQ(served->content_type, r.type) << r.path;
     }
+#ifdef _WIN32
+    EXPECT_EQ(local_asset_url("index.html"), "http://shell.localhost/index.html");
+    EXPECT_EQ(local_asset_url("/logo.png"), "http://shell.localhost/logo.png");
+#else
     EXPECT_EQ(local_asset_url("index.html"), "zuvo-shell://shell.localhost/index.html");
+#endif
 }
 
 }  // namespace

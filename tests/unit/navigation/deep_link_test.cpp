@@ -127,7 +127,7 @@ TEST(deep_link_component, recognises_exactly_one_link_of_the_scheme_after_the_pr
 TEST(start_by_link, shows_the_start_up_page_first_then_the_link_within_set_up) {
     headless_program program({"/opt/zuvo/zuvo-desktop", "zuvo-desktop://auth?token=T&state=S"});
     auto& main = program.main();
-    EXPECT_EQ(main.options().url, "zuvo-shell://shell.localhost/index.html");
+    EXPECT_EQ(main.options().url, zuvo::testing::built_in_start_page);
     EXPECT_EQ(main.navigations, std::vector<std::string>{origin() + "/desktop/complete?token=T&state=S"});
 }
 

@@ -33,13 +33,21 @@ TEST(decide_navigation, follows_its_rule_table) {
     // is on localhost (a loopback test build), whose subdomains are the planner's.
     const bool planner_on_localhost = host == "localhost";
     const std::vector<navigation_row> rows = {
-        {"zuvo-shell://shell.localhost/index.html", navigation_answer::allow, effect::none},
         {"about:blank", navigation_answer::allow, effect::none},
         {"data:text/html,hello", navigation_answer::allow, effect::none},
         {"blob:" + planner + "/0f1e", navigation_answer::allow, effect::none},
+#ifdef _WIN32
+        // The Windows engine answers the local asset host itself at the default port only.
+        {"http://shell.localhost/index.html", navigation_answer::allow, effect::none},
+        {"http://shell.localhost:8080/index.html",
+         planner_on_localhost ? navigation_answer::allow : navigation_answer::refuse,
+         planner_on_localhost ? effect::none : effect::opened},
+#else
+        {"zuvo-shell://shell.localhost/index.html", navigation_answer::allow, effect::none},
         {"http://shell.localhost/index.html",
          planner_on_localhost ? navigation_answer::allow : navigation_answer::refuse,
          planner_on_localhost ? effect::none : effect::opened},
+#endif
         {planner + "/dashboard", navigation_answer::allow, effect::none},
         {planner + "/trips?sort=date#top", navigation_answer::allow, effect::none},
         {"http://" + origin_host_and_port() + "/plan", navigation_answer::allow, effect::none},

@@ -42,10 +42,20 @@ TEST(classify_navigation, reads_attacker_forms_of_an_address_as_the_url_rules_do
         {"https://app.zuvojourneys.com\xEF\xBC\x8E" "evil.example/", navigation_outcome::external, true},
         {"HTTPS://ACCOUNTS.GOOGLE.COM/", navigation_outcome::sign_in, true},
         {"https://app.zuvojourneys.com/desktop/login?state=s", navigation_outcome::external, true},
-        // The local asset host over http(s) is any local process's to answer.
+        // The local asset host over http(s) is any local process's to answer, but for the one
+        // address the Windows engine answers itself: http at the default port.
+#ifdef _WIN32
+        {"http://shell.localhost/index.html", navigation_outcome::in_window, true},
+        {"HTTP://SHELL.LOCALHOST:80/logo.png", navigation_outcome::in_window, true},
+        {"http://shell.localhost:8080/", navigation_outcome::external, true},
+        {"http://shell.localhost./index.html", navigation_outcome::external, true},
+        {"https://shell.localhost/", navigation_outcome::external, true},
+        {"zuvo-shell://shell.localhost/index.html", navigation_outcome::nothing, true},
+#else
         {"http://shell.localhost/index.html", navigation_outcome::external, true},
         {"https://shell.localhost:8443/", navigation_outcome::external, true},
         {"zuvo-shell://shell.localhost/index.html", navigation_outcome::in_window, true},
+#endif
         // Local files and programs: never handed over.
         {"FILE:///etc/passwd", navigation_outcome::nothing, false},
         {"file://server/share/tool.exe", navigation_outcome::nothing, false},

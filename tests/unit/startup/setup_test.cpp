@@ -35,7 +35,7 @@ TEST_F(program_fixture, setup_creates_the_main_window_on_the_start_up_page) {
     auto* main = backend->window_by_label("main");
     ASSERT_NE(main, nullptr);
     const auto& options = main->options();
-    EXPECT_EQ(options.url, "zuvo-shell://shell.localhost/index.html");
+    EXPECT_EQ(options.url, zuvo::testing::built_in_start_page);
     EXPECT_EQ(options.title, "ZUVO");
     EXPECT_EQ(options.inner_size.width, 1320);
     EXPECT_EQ(options.inner_size.height, 860);
