@@ -40,4 +40,8 @@ void show_fatal_errors_in_message_boxes(std::string title, posted_tasks* tasks) 
     show_fatal_errors_with(show_notice);
 }
 
+void forget_posted_tasks(posted_tasks* tasks) {
+    if (state().tasks == tasks) state().tasks = nullptr;
+}
+
 }  // namespace zuvo::fw::win32

@@ -13,6 +13,7 @@ win32_platform::win32_platform(engine_failure on_engine_failure)
     : on_engine_failure_(std::move(on_engine_failure)) {}
 
 win32_platform::~win32_platform() {
+    forget_posted_tasks(&tasks_);
     session_end_.stop();
     if (com_initialized_) ::CoUninitialize();
 }
@@ -31,8 +32,10 @@ void win32_platform::run_event_loop(std::function<void()> first_turn) {
     post(std::move(first_turn));
     if (quit_requested_) return;
     loop_running_ = true;
+    // Until its WM_QUIT, which is taken out of the thread's queue with it: one left there would
+    // end the next loop on this thread at once.
     MSG message;
-    while (!quit_requested_ && ::GetMessageW(&message, nullptr, 0, 0) > 0) {
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }
@@ -41,8 +44,9 @@ void win32_platform::run_event_loop(std::function<void()> first_turn) {
 }
 
 void win32_platform::quit() {
-    quit_requested_ = true;
-    // Wakes GetMessage, which then sees the request; from another thread through the queue.
+    // Before the loop runs, it does not start; once it runs, its WM_QUIT ends it (a message loop
+    // nested in it ends first and passes the WM_QUIT on, as Windows' own loops do).
+    if (quit_requested_.exchange(true) || !loop_running_) return;
     if (on_ui_thread())
         ::PostQuitMessage(0);
     else

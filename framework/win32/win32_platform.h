@@ -2,6 +2,7 @@
 // The real Windows backend: the UI thread's message loop in a single-threaded COM apartment,
 // posting through a message-only window, the session's end, fatal errors in a message box, and
 // main windows on the WebView2 engine.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,8 +45,9 @@ private:
     engine_failure on_engine_failure_;
     unsigned long ui_thread_ = 0;
     bool com_initialized_ = false;
-    bool loop_running_ = false;
-    bool quit_requested_ = false;
+    // quit() may come from another thread.
+    std::atomic<bool> loop_running_ = false;
+    std::atomic<bool> quit_requested_ = false;
     posted_tasks tasks_;
     session_end_window session_end_;
     webview2_engine engine_;
