@@ -1,10 +1,16 @@
-// The GUI entry point in the Windows program, found by name in the program's own exports.
-// The main window needs the embedded web engine, which this build does not carry: set-up fails
-// as it does on a machine where the engine is missing. The lock goes with the process.
+// The GUI entry point in the Windows program, found by name in the program's own exports: the
+// application on the Win32 backend. An engine set-up that fails once the window exists (its
+// completion reports it) ends the program as a failed set-up step does.
+#include <string>
+
 #include "framework/fail_fast.h"
+#include "framework/win32/win32_platform.h"
 #include "src/config/fatal_texts.h"
 #include "src/startup/launch.h"
+#include "src/startup/run_application.h"
 
-extern "C" __declspec(dllexport) void zuvo_gui_main(zuvo::lib::launch&) {
-    zuvo::fw::fail_fast(zuvo::config::fatal::setup_failure("the embedded web view is not available in this build"));
+extern "C" __declspec(dllexport) void zuvo_gui_main(zuvo::lib::launch& started) {
+    zuvo::lib::run_application(started, zuvo::fw::win32::make_platform([](const std::string& reason) {
+        zuvo::fw::fail_fast(zuvo::config::fatal::setup_failure(reason));
+    }));
 }

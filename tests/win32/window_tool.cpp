@@ -5,7 +5,7 @@
 // for, 1 when not within the time given, 2 on a wrong command line.
 //
 //   win32_window_tool message-box TITLE TIMEOUT_MS   read the message box's text, press OK
-//   win32_window_tool wait-window TITLE TIMEOUT_MS   a top-level window other than a message box
+//   win32_window_tool wait-window TITLE TIMEOUT_MS   a visible top-level window other than a message box
 //   win32_window_tool close TITLE|#HANDLE TIMEOUT_MS post WM_CLOSE to it
 //   win32_window_tool list                           every top-level window
 //   win32_window_tool show-message-box TITLE TEXT    shows one (MB_OK), prints the answer: for the
@@ -114,12 +114,14 @@ int message_box(const std::wstring& title, long timeout_ms) {
     return 0;
 }
 
-HWND find_window(const std::wstring& wanted, long timeout_ms) {
+HWND find_window(const std::wstring& wanted, bool visible_only, long timeout_ms) {
     if (!wanted.empty() && wanted[0] == L'#') {
         HWND window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::wcstoull(wanted.c_str() + 1, nullptr, 10)));
-        return wait_for([&](HWND w) { return w == window; }, timeout_ms);
+        return wait_for([&](HWND w) { return w == window && (!visible_only || IsWindowVisible(w)); }, timeout_ms);
     }
-    return wait_for([&](HWND w) { return class_of(w) != dialog_class && text_of(w) == wanted; }, timeout_ms);
+    return wait_for([&](HWND w) {
+        return class_of(w) != dialog_class && text_of(w) == wanted && (!visible_only || IsWindowVisible(w));
+    }, timeout_ms);
 }
 
 }  // namespace
@@ -139,7 +141,7 @@ int wmain(int count, wchar_t** arguments) {
     const long timeout_ms = std::wcstol(arguments[3], nullptr, 10);
     if (command == L"message-box") return message_box(target, timeout_ms);
     if (command == L"wait-window" || command == L"close") {
-        HWND window = find_window(target, timeout_ms);
+        HWND window = find_window(target, command == L"wait-window", timeout_ms);
         if (!window) return 1;
         json line = describe(window);
         if (command == L"close") line["posted"] = PostMessageW(window, WM_CLOSE, 0, 0) != FALSE;

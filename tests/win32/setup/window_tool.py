@@ -24,7 +24,7 @@ class WindowTool:
         return self._ask("message-box", title, str(timeout_ms), timeout_ms=timeout_ms)
 
     def wait_window(self, title, timeout_ms=60000):
-        """{"window", "title", "class", "visible", "process"} of a top-level window, or None."""
+        """{"window", "title", "class", "visible", "process"} of a visible top-level window, or None."""
         return self._ask("wait-window", title, str(timeout_ms), timeout_ms=timeout_ms)
 
     def close(self, title_or_handle, timeout_ms=60000):
