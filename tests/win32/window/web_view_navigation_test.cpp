@@ -176,7 +176,7 @@ TEST(web_view_new_window, no_window_is_ever_made_and_the_table_decides_what_happ
                                                                   : std::vector<std::string>{});
         EXPECT_EQ(sign_in_runs(), row.outcome == effect::hand_off ? std::vector<std::string>{start}
                                                                   : std::vector<std::string>{});
-        EXPECT_EQ(program.backend->windows.size(), 1u);
+        EXPECT_EQ(program.backend->made_with.size(), 1u);
     }
 }
 
@@ -214,9 +214,10 @@ namespace zuvo::testing {
 namespace {
 
 TEST(web_view_program_navigation, a_link_asked_for_before_the_view_is_ready_is_its_first_page) {
-    standin_program program(/*pump_first_page=*/false);
+    standin_program program(/*load_first_page=*/false);
     const std::string link = planner + "/desktop/complete?token=T&state=S";
-    ASSERT_TRUE(program.main().view().navigate(link).ok());
+    ASSERT_TRUE(program.main()->view().navigate(link).ok());
+    ASSERT_TRUE(pump_until([] { return !standin::navigations_asked().empty(); }));
     standin::pump();
     const auto asked = standin::navigations_asked();
     ASSERT_EQ(asked.size(), 1u);
@@ -228,7 +229,7 @@ TEST(web_view_program_navigation, the_page_by_itself_cannot_undo_the_programs_na
     const std::string link = planner + "/desktop/complete?token=T&state=S";
     {
         standin_program program;
-        ASSERT_TRUE(program.main().view().navigate(link).ok());
+        ASSERT_TRUE(program.main()->view().navigate(link).ok());
         // The start-up page's probe answered meanwhile: it replaces itself with the planner.
         standin::raise_navigation(planner + "/dashboard", 0, false);
         standin::pump();
@@ -236,7 +237,7 @@ TEST(web_view_program_navigation, the_page_by_itself_cannot_undo_the_programs_na
     }
     {
         standin_program program;
-        ASSERT_TRUE(program.main().view().navigate(link).ok());
+        ASSERT_TRUE(program.main()->view().navigate(link).ok());
         standin::raise_navigation(planner + "/trips", 0, true);
         standin::pump();
         EXPECT_EQ(standin::current_source(), planner + "/trips");
