@@ -130,6 +130,27 @@ TEST(web_view_navigation, a_frame_made_after_a_frame_was_removed_is_still_judged
     EXPECT_EQ(program.opened(), std::vector<std::string>{});
 }
 
+TEST(web_view_navigation, a_redirect_is_judged_where_it_leads_in_the_main_frame_and_in_frames) {
+    standin_program program;
+    const std::string start = planner + "/dashboard";
+    show_page(start);
+    standin::set_redirect(planner + "/out", "https://example.com/landing");
+    standin::set_redirect(planner + "/sign-in", "https://accounts.google.com/o/oauth2/v2/auth");
+    standin::set_redirect(planner + "/mail", "mailto:help@zuvojourneys.com");
+    standin::set_redirect(planner + "/moved", planner + "/trips");
+    EXPECT_TRUE(standin::raise_navigation(planner + "/out", 0, true).cancelled);
+    EXPECT_EQ(standin::current_source(), start);
+    EXPECT_EQ(program.opened(), std::vector<std::string>{"https://example.com/landing"});
+    EXPECT_TRUE(standin::raise_navigation(planner + "/sign-in", 0, false).cancelled);
+    EXPECT_EQ(sign_in_runs(), std::vector<std::string>{start});
+    EXPECT_FALSE(standin::raise_navigation(planner + "/moved", 0, false).cancelled);
+    EXPECT_EQ(standin::current_source(), planner + "/trips");
+    const int frame = standin::create_frame("embedded", 0);
+    EXPECT_TRUE(standin::raise_navigation(planner + "/mail", frame, true).cancelled);
+    EXPECT_FALSE(standin::raise_navigation(planner + "/out", frame, true).cancelled);
+    EXPECT_EQ(program.opened(), std::vector<std::string>{"https://example.com/landing"});
+}
+
 struct new_window_row {
     std::string url;
     bool gesture;
