@@ -53,8 +53,8 @@ TEST(web_view_page_scripts, are_registered_in_order_each_for_the_top_document_on
 TEST(web_view_page_scripts, the_guard_is_the_condition_the_engine_evaluates_first) {
     // The wrapped text starts with the guard itself: nothing of the script comes before it, so in a
     // frame the engine evaluates the condition and skips the whole block.
-    EXPECT_EQ(fw::win32::top_frame_guard, "window === window.top");
-    const std::string wrapped = fw::win32::top_frame_only("var x = 1; // closing comment");
+    EXPECT_EQ(fw::top_frame_guard, "window === window.top");
+    const std::string wrapped = fw::top_frame_only("var x = 1; // closing comment");
     EXPECT_EQ(wrapped, "if (window === window.top) {\nvar x = 1; // closing comment\n}");
 }
 
