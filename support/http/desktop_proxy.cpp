@@ -1,0 +1,93 @@
+#include "support/http/desktop_proxy.h"
+
+#include <gio/gio.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zuvo::http {
+namespace {
+
+// One asynchronous lookup. Shared with its callback: when the wait gives up first, the callback
+// (should the context ever run it) finds the state alive.
+struct pending_lookup {
+    bool done = false;
+    std::optional<std::vector<std::string>> answer;
+    std::string error;
+};
+
+void on_lookup_done(GObject* resolver, GAsyncResult* outcome, gpointer data) {
+    std::unique_ptr<std::shared_ptr<pending_lookup>> held(static_cast<std::shared_ptr<pending_lookup>*>(data));
+    pending_lookup& lookup = **held;
+    GError* error = nullptr;
+    gchar** uris = g_proxy_resolver_lookup_finish(G_PROXY_RESOLVER(resolver), outcome, &error);
+    lookup.done = true;
+    if (uris == nullptr) {
+        lookup.error = error != nullptr && error->message != nullptr ? error->message : "no answer";
+        g_clear_error(&error);
+        return;
+    }
+    std::vector<std::string> listed;
+    for (gchar** uri = uris; *uri != nullptr; ++uri) listed.emplace_back(*uri);
+    g_strfreev(uris);
+    lookup.answer = std::move(listed);
+}
+
+gboolean on_lookup_timeout(gpointer data) {
+    *static_cast<bool*>(data) = true;
+    return G_SOURCE_REMOVE;
+}
+
+// The resolver's answer for `url`, or why there is none. Runs on a main context of its own, so it
+// neither needs nor disturbs a loop of the caller's thread.
+std::optional<std::vector<std::string>> look_up(const std::string& url, long timeout_ms, std::string& why) {
+    GProxyResolver* resolver = g_proxy_resolver_get_default();  // owned by GIO
+    if (resolver == nullptr) {
+        why = "no proxy resolver";
+        return std::nullopt;
+    }
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    GCancellable* cancellable = g_cancellable_new();
+    auto lookup = std::make_shared<pending_lookup>();
+    bool timed_out = false;
+    GSource* timer = g_timeout_source_new(static_cast<guint>(timeout_ms));
+    g_source_set_callback(timer, on_lookup_timeout, &timed_out, nullptr);
+    g_source_attach(timer, context);
+    g_proxy_resolver_lookup_async(resolver, url.c_str(), cancellable, on_lookup_done,
+                                  new std::shared_ptr<pending_lookup>(lookup));
+    while (!lookup->done && !timed_out) g_main_context_iteration(context, TRUE);
+    g_source_destroy(timer);
+    g_source_unref(timer);
+    if (!lookup->done) {
+        // The resolver may still finish on a thread of its own; its callback would be dispatched
+        // only by this context, which no one iterates again: it and the state stay behind.
+        g_cancellable_cancel(cancellable);
+        why = "no answer within " + std::to_string(timeout_ms) + " ms";
+    }
+    g_object_unref(cancellable);
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+    if (!lookup->done) return std::nullopt;
+    if (!lookup->answer) why = lookup->error;
+    return lookup->answer;
+}
+
+}  // namespace
+
+proxy_lookup desktop_proxy_lookup(long timeout_ms, proxy_fallback_notice notice) {
+    return [timeout_ms, notice = std::move(notice)](const std::string& url) -> proxy_choice {
+        std::string why;
+        const auto answer = look_up(url, timeout_ms, why);
+        if (answer) {
+            if (auto choice = choice_for_resolver_answer(*answer)) return *choice;
+            // The answer itself is not repeated: a proxy address may carry a password.
+            why = "an answer with no proxy address a client can use";
+        }
+        if (notice) notice("the desktop's proxy settings gave no route for " + url + " (" + why + "): the proxy variables apply");
+        return proxy_choice{};
+    };
+}
+
+}  // namespace zuvo::http
