@@ -7,6 +7,8 @@ variables. The proxy is a loopback CONNECT proxy that counts the tunnels it open
 """
 
 import json
+import subprocess
+from pathlib import Path
 
 import pytest
 
@@ -81,3 +83,32 @@ def test_the_update_takes_the_route_the_desktop_gives_each_address(
         assert update_tunnels == [by_path[path] for path in tunnelled]
     # Every lookup had an answer the helper could take: nothing fell back to the variables.
     assert [line for line in run.stderr_text().splitlines() if line.startswith(LOG_PREFIX)] == []
+
+
+def test_a_proxy_lookup_that_never_answers_leaves_the_update_to_the_proxy_variables(
+        app, stub, home, settings, update_host, releases):
+    # GNOME's automatic proxy configuration asks GLib's PAC runner on the session bus, which here
+    # takes the question and never answers (the bus would give up after 25 s).
+    releases.publish(recording_installer_zip())
+    keyfile = home.config_home / "glib-2.0" / "settings" / "keyfile"
+    keyfile.parent.mkdir(parents=True)
+    keyfile.write_text("[system/proxy]\nmode='auto'\nautoconfig-url='http://127.0.0.1:9/proxy.pac'\nignore-hosts=[]\n")
+    temp = home.root / "tmp"
+    temp.mkdir()
+    env = {"TMPDIR": str(temp), "XDG_CURRENT_DESKTOP": "GNOME", "GSETTINGS_BACKEND": "keyfile", "ZUVO_LOG": "update"}
+    runner = subprocess.Popen(["/usr/bin/python3", str(Path(__file__).with_name("stalled_pac_runner.py"))],
+                              env=app.env(env), stdout=subprocess.PIPE, text=True)
+    try:
+        assert runner.stdout.readline().strip() == "ready"
+        run = app.start(env_extra=env)
+        # Each lookup is given up after 10 s; with no proxy variable the update then comes directly.
+        assert run.wait(timeout=90) == 0, run.stderr_text()
+    finally:
+        runner.kill()
+        runner.wait()
+    wait_until(InstallerRuns(home.root).started, 10, "the installer to record its arguments")
+    assert [request["path"] for request in update_host.requests] == [MANIFEST_PATH, PACKAGE_PATH]
+    lines = [line for line in run.stderr_text().splitlines() if line.startswith(LOG_PREFIX)]
+    assert lines == [f"{LOG_PREFIX}the desktop's proxy settings gave no route for {update_host.url(path)} "
+                     "(no answer within 10000 ms): the proxy variables apply"
+                     for path in (MANIFEST_PATH, PACKAGE_PATH)]
