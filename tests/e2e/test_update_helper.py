@@ -5,6 +5,7 @@ only the update attempt is gone, silently."""
 
 import json
 import os
+import subprocess
 import threading
 import time
 
@@ -41,8 +42,22 @@ def children(pid):
     return found
 
 
+SCHED_IDLE = 5  # the scheduling policy's number in /proc/<pid>/stat
+
+
+def io_class(pid):
+    """The I/O scheduling class of `pid` as ionice names it ("idle", "best-effort: prio 4" ...)."""
+    return subprocess.run(["ionice", "-p", str(pid)], capture_output=True, text=True, check=True,
+                          timeout=10).stdout.strip()
+
+
 def update_helpers(pid):
     """{pid: niceness} of the program's update helpers running now."""
+    return {child: priority[0] for child, priority in helper_priorities(pid).items()}
+
+
+def helper_priorities(pid):
+    """{pid: (niceness, scheduling policy)} of the program's update helpers running now."""
     found = {}
     for child in children(pid):
         try:
@@ -52,7 +67,9 @@ def update_helpers(pid):
             continue
         name = fields[fields.index("(") + 1:fields.rindex(")")]
         if name == "zuvo-desktop-up":  # the command name, cut at 15 characters
-            found[child] = int(fields[fields.rindex(")") + 2:].split()[16])
+            # Fields 19 (nice) and 41 (policy), counted from 1 with the pid first.
+            after_name = fields[fields.rindex(")") + 2:].split()
+            found[child] = (int(after_name[16]), int(after_name[38]))
     return found
 
 
@@ -83,8 +100,11 @@ def test_the_check_runs_in_the_helper_and_the_window_process_never_loads_its_lib
     window = run.wait_window()
     update_host.wait_for_request("/desktop/latest.json")
     stub.wait_for_report("/dashboard")
-    # While the host holds its answer the helper waits, as background work beside the window.
-    assert list(update_helpers(run.pid).values()) == [10]
+    # While the host holds its answer the helper waits, as background work beside the window: in
+    # the idle scheduling class and I/O priority, and niced where that class would be refused.
+    ((helper, priority),) = helper_priorities(run.pid).items()
+    assert priority == (10, SCHED_IDLE)
+    assert io_class(helper) == "idle"
     hold.set()
     # No newer release: the helper ends, and nothing of it stays in the program.
     wait_until(lambda: update_helpers(run.pid) == {}, 10, "the update helper to end")
