@@ -19,7 +19,7 @@ from update_releases import PACKAGE_PATH, InstallerRuns, recording_installer_zip
 # The update_host and releases fixtures.
 pytest_plugins = ["update_fixtures"]
 
-# Long enough for a check that would come: it is sent at set-up, before the first planner page.
+# Long enough for a check that would come: it is sent once the first planner page has loaded.
 QUIET_S = 2.0
 UPDATE_LIBRARIES = ("libcurl", "libssl", "libcrypto", "libsodium", "libzip")
 LOG_PREFIX = "zuvo-desktop update: "
