@@ -139,3 +139,33 @@ def test_a_refused_update_says_why_in_one_line_only_when_the_update_log_is_asked
     assert lines == ([expected] if logged else [])
     assert "s3cret" not in run.stderr_text()
     assert not InstallerRuns(home.root).started()
+
+
+def test_the_update_check_waits_for_the_first_planner_page(app, stub, home, settings, update_host):
+    no_newer = json.dumps({"version": settings.version, "platforms": {}}).encode()
+    update_host.serve_manifest(Answer(200, no_newer, "application/json"))
+    stub.stop()
+    run = app.start(env_extra={"TMPDIR": str(home.root)})
+    window = run.wait_window()
+    # The start-up page waits for the planner, and the update task for the first planner page (it
+    # would give up waiting only after 10 s): the engine's start-up goes first.
+    time.sleep(QUIET_S)
+    assert update_host.paths_requested() == []
+    stub.start()
+    stub.wait_for_report("/dashboard", timeout=30)
+    update_host.wait_for_request("/desktop/latest.json")
+    run.close(window)
+    assert run.wait() == 0
+
+
+def test_a_planner_that_never_answers_does_not_keep_the_update_check_back(app, stub, home, settings, update_host):
+    no_newer = json.dumps({"version": settings.version, "platforms": {}}).encode()
+    update_host.serve_manifest(Answer(200, no_newer, "application/json"))
+    stub.stop()
+    run = app.start(env_extra={"TMPDIR": str(home.root)})
+    window = run.wait_window()
+    # After its bound of 10 s the update task goes ahead without a planner page.
+    update_host.wait_for_request("/desktop/latest.json", timeout=40)
+    assert stub.reports == []
+    run.close(window)
+    assert run.wait() == 0
