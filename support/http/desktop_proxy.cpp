@@ -1,6 +1,9 @@
 #include "support/http/desktop_proxy.h"
 
+#include <curl/curl.h>
 #include <gio/gio.h>
+
+#include <algorithm>
 
 #include <memory>
 #include <optional>
@@ -34,6 +37,28 @@ void on_lookup_done(GObject* resolver, GAsyncResult* outcome, gpointer data) {
     lookup.answer = std::move(listed);
 }
 
+// What the resolver is told of an address: its scheme, host and port. A proxy is chosen per host,
+// and a proxy auto-configuration script has no business with the user info, path or query (where
+// tokens travel); browsers strip them for the same reason.
+std::optional<std::string> host_address(const std::string& url) {
+    CURLU* parsed = curl_url();
+    if (parsed == nullptr) return std::nullopt;
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> guard(parsed, curl_url_cleanup);
+    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) return std::nullopt;
+    const auto part = [parsed](CURLUPart which) -> std::optional<std::string> {
+        char* text = nullptr;
+        if (curl_url_get(parsed, which, &text, 0) != CURLUE_OK || text == nullptr) return std::nullopt;
+        std::string copy(text);
+        curl_free(text);
+        return copy;
+    };
+    const auto scheme = part(CURLUPART_SCHEME);
+    const auto host = part(CURLUPART_HOST);
+    if (!scheme || !host) return std::nullopt;
+    const auto port = part(CURLUPART_PORT);  // only when the address names one
+    return *scheme + "://" + *host + (port ? ":" + *port : "") + "/";
+}
+
 gboolean on_lookup_timeout(gpointer data) {
     *static_cast<bool*>(data) = true;
     return G_SOURCE_REMOVE;
@@ -52,7 +77,7 @@ std::optional<std::vector<std::string>> look_up(const std::string& url, long tim
     GCancellable* cancellable = g_cancellable_new();
     auto lookup = std::make_shared<pending_lookup>();
     bool timed_out = false;
-    GSource* timer = g_timeout_source_new(static_cast<guint>(timeout_ms));
+    GSource* timer = g_timeout_source_new(static_cast<guint>(std::max(1L, timeout_ms)));
     g_source_set_callback(timer, on_lookup_timeout, &timed_out, nullptr);
     g_source_attach(timer, context);
     g_proxy_resolver_lookup_async(resolver, url.c_str(), cancellable, on_lookup_done,
@@ -78,8 +103,9 @@ std::optional<std::vector<std::string>> look_up(const std::string& url, long tim
 
 proxy_lookup desktop_proxy_lookup(long timeout_ms, proxy_fallback_notice notice) {
     return [timeout_ms, notice = std::move(notice)](const std::string& url) -> proxy_choice {
-        std::string why;
-        const auto answer = look_up(url, timeout_ms, why);
+        std::string why = "an address the resolver cannot be asked about";
+        const auto address = host_address(url);
+        const auto answer = address ? look_up(*address, timeout_ms, why) : std::nullopt;
         if (answer) {
             if (auto choice = choice_for_resolver_answer(*answer)) return *choice;
             // The answer itself is not repeated: a proxy address may carry a password.

@@ -4,7 +4,8 @@
 Run on a session bus (DBUS_SESSION_BUS_ADDRESS), it owns GLib's PAC runner name,
 org.gtk.GLib.PACRunner, before the desktop would start its own; every method call it receives is
 swallowed unanswered, as by a service stuck fetching a proxy script. It prints "ready" once the
-name is its own and runs until it is ended.
+name is its own, then one line per call: the call's text arguments (for Lookup, the script's
+address and the address looked up) joined by a space; it runs until it is ended.
 """
 
 import sys
@@ -16,6 +17,9 @@ NAME = "org.gtk.GLib.PACRunner"
 
 def swallow_method_calls(_connection, message, incoming):
     if incoming and message.get_message_type() == Gio.DBusMessageType.METHOD_CALL:
+        body = message.get_body()
+        arguments = body.unpack() if body is not None else ()
+        print(" ".join(str(value) for value in arguments if isinstance(value, str)), flush=True)
         return None  # taken, and never answered
     return message
 

@@ -88,8 +88,12 @@ def test_the_update_takes_the_route_the_desktop_gives_each_address(
 def test_a_proxy_lookup_that_never_answers_leaves_the_update_to_the_proxy_variables(
         app, stub, home, settings, update_host, releases):
     # GNOME's automatic proxy configuration asks GLib's PAC runner on the session bus, which here
-    # takes the question and never answers (the bus would give up after 25 s).
-    releases.publish(recording_installer_zip())
+    # takes the question and never answers (the bus would give up after 25 s). The package's
+    # address carries a token in its query.
+    manifest = releases.publish(recording_installer_zip())
+    (entry,) = manifest["platforms"].values()
+    entry["url"] += "?token=s3cret"
+    update_host.serve_manifest(json_answer(json.dumps(manifest)))
     keyfile = home.config_home / "glib-2.0" / "settings" / "keyfile"
     keyfile.parent.mkdir(parents=True)
     keyfile.write_text("[system/proxy]\nmode='auto'\nautoconfig-url='http://127.0.0.1:9/proxy.pac'\nignore-hosts=[]\n")
@@ -105,10 +109,15 @@ def test_a_proxy_lookup_that_never_answers_leaves_the_update_to_the_proxy_variab
         assert run.wait(timeout=90) == 0, run.stderr_text()
     finally:
         runner.kill()
-        runner.wait()
+        asked = runner.communicate()[0].splitlines()
     wait_until(InstallerRuns(home.root).started, 10, "the installer to record its arguments")
     assert [request["path"] for request in update_host.requests] == [MANIFEST_PATH, PACKAGE_PATH]
     lines = [line for line in run.stderr_text().splitlines() if line.startswith(LOG_PREFIX)]
     assert lines == [f"{LOG_PREFIX}the desktop's proxy settings gave no route for {update_host.url(path)} "
                      "(no answer within 10000 ms): the proxy variables apply"
                      for path in (MANIFEST_PATH, PACKAGE_PATH)]
+    assert "s3cret" not in run.stderr_text()
+    # The resolver, and the proxy script through it, learn the update host and nothing of the path
+    # or the query. (The web view asks about the planner's pages too.)
+    update_lookups = [line for line in asked if f":{settings.update_port}" in line]
+    assert update_lookups == [f"http://127.0.0.1:9/proxy.pac https://localhost:{settings.update_port}/"] * 2
