@@ -72,6 +72,12 @@ std::optional<std::vector<std::string>> look_up(const std::string& url, long tim
         why = "no proxy resolver";
         return std::nullopt;
     }
+    // GIO's stand-in when no resolver module is installed (glib-networking) answers "direct://"
+    // to everything: it knows nothing of the desktop's settings, so it is not taken for them.
+    if (g_strcmp0(G_OBJECT_TYPE_NAME(resolver), "GDummyProxyResolver") == 0) {
+        why = "no proxy resolver is installed";
+        return std::nullopt;
+    }
     GMainContext* context = g_main_context_new();
     g_main_context_push_thread_default(context);
     GCancellable* cancellable = g_cancellable_new();

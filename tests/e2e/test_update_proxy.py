@@ -121,3 +121,22 @@ def test_a_proxy_lookup_that_never_answers_leaves_the_update_to_the_proxy_variab
     # or the query. (The web view asks about the planner's pages too.)
     update_lookups = [line for line in asked if f":{settings.update_port}" in line]
     assert update_lookups == [f"http://127.0.0.1:9/proxy.pac https://localhost:{settings.update_port}/"] * 2
+
+
+def test_without_a_proxy_resolver_module_the_proxy_variables_apply(app, stub, home, settings, update_host, releases):
+    # No GIO module (glib-networking) to read the desktop's settings: GIO's stand-in would answer
+    # "direct://" to everything, which says nothing of the desktop.
+    releases.publish(recording_installer_zip())
+    temp = home.root / "tmp"
+    temp.mkdir()
+    with ConnectProxy() as proxy:
+        run = app.start(env_extra={"TMPDIR": str(temp), "GIO_MODULE_DIR": str(home.root / "no-modules"),
+                                   "https_proxy": f"http://127.0.0.1:{proxy.port}", "ZUVO_LOG": "update"})
+        assert run.wait(timeout=60) == 0, run.stderr_text()
+        wait_until(InstallerRuns(home.root).started, 10, "the installer to record its arguments")
+        update_target = f"localhost:{settings.update_port}"
+        assert [target for target in proxy.targets() if target == update_target] == [update_target] * 2
+    lines = [line for line in run.stderr_text().splitlines() if line.startswith(LOG_PREFIX)]
+    assert lines == [f"{LOG_PREFIX}the desktop's proxy settings gave no route for {update_host.url(path)} "
+                     "(no proxy resolver is installed): the proxy variables apply"
+                     for path in (MANIFEST_PATH, PACKAGE_PATH)]
