@@ -117,7 +117,9 @@ proxy_lookup desktop_proxy_lookup(long timeout_ms, proxy_fallback_notice notice)
             // The answer itself is not repeated: a proxy address may carry a password.
             why = "an answer with no proxy address a client can use";
         }
-        if (notice) notice("the desktop's proxy settings gave no route for " + url + " (" + why + "): the proxy variables apply");
+        if (notice) {
+            notice("the desktop's proxy settings gave no route for " + url + " (" + why + "): the proxy variables apply");
+        }
         return proxy_choice{};
     };
 }

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <chrono>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -332,23 +332,26 @@ result<exchange> exchange_once(CURL* h, const client_options& o, const std::stri
 result<response> client::get(const std::string& url, const get_options& options) {
     const client_options& o = state_->options;
     if (!o.proxies) {
-        auto done = exchange_once(state_->handle, o, state_->trusted_bundle, url, url, options, proxy_choice{}, o.timeout_ms);
+        auto done =
+            exchange_once(state_->handle, o, state_->trusted_bundle, url, url, options, proxy_choice{}, o.timeout_ms);
         if (!done) return done.failure();
         return std::move(done->answer);
     }
     // Each address of a redirect chain gets its own answer from the lookup: its host may be one
     // that the proxy settings send elsewhere. So redirects are followed here, as libcurl would.
     const bool secure = is_https(url);
-    const auto deadline = o.timeout_ms ? std::optional(std::chrono::steady_clock::now() + std::chrono::milliseconds(*o.timeout_ms))
-                                       : std::nullopt;
+    using clock = std::chrono::steady_clock;
+    const auto deadline =
+        o.timeout_ms ? std::optional(clock::now() + std::chrono::milliseconds(*o.timeout_ms)) : std::nullopt;
     std::string current = url;
     for (long followed = 0;; ++followed) {
         std::optional<long> left_ms;
         if (deadline) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - clock::now());
             left_ms = std::max<long>(1, static_cast<long>(left.count()));
         }
-        auto done = exchange_once(state_->handle, o, state_->trusted_bundle, url, current, options, o.proxies(current), left_ms);
+        auto done =
+            exchange_once(state_->handle, o, state_->trusted_bundle, url, current, options, o.proxies(current), left_ms);
         if (!done) return done.failure();
         if (!done->redirect_to) return std::move(done->answer);
         if (followed >= o.max_redirects) {
