@@ -4,7 +4,6 @@
 #include <gio/gio.h>
 
 #include <algorithm>
-
 #include <memory>
 #include <optional>
 #include <vector>
@@ -20,21 +19,26 @@ struct pending_lookup {
     std::string error;
 };
 
-void on_lookup_done(GObject* resolver, GAsyncResult* outcome, gpointer data) {
+// Called from GLib's frames: nothing may be thrown through them.
+void on_lookup_done(GObject* resolver, GAsyncResult* outcome, gpointer data) noexcept {
     std::unique_ptr<std::shared_ptr<pending_lookup>> held(static_cast<std::shared_ptr<pending_lookup>*>(data));
     pending_lookup& lookup = **held;
     GError* error = nullptr;
     gchar** uris = g_proxy_resolver_lookup_finish(G_PROXY_RESOLVER(resolver), outcome, &error);
     lookup.done = true;
-    if (uris == nullptr) {
-        lookup.error = error != nullptr && error->message != nullptr ? error->message : "no answer";
-        g_clear_error(&error);
-        return;
+    try {
+        if (uris == nullptr) {
+            lookup.error = error != nullptr && error->message != nullptr ? error->message : "no answer";
+        } else {
+            std::vector<std::string> listed;
+            for (gchar** uri = uris; *uri != nullptr; ++uri) listed.emplace_back(*uri);
+            lookup.answer = std::move(listed);
+        }
+    } catch (...) {
+        lookup.answer.reset();  // an answer that could not be held is none
     }
-    std::vector<std::string> listed;
-    for (gchar** uri = uris; *uri != nullptr; ++uri) listed.emplace_back(*uri);
+    g_clear_error(&error);
     g_strfreev(uris);
-    lookup.answer = std::move(listed);
 }
 
 // What the resolver is told of an address: its scheme, host and port. A proxy is chosen per host,
@@ -101,7 +105,7 @@ std::optional<std::vector<std::string>> look_up(const std::string& url, long tim
     g_main_context_pop_thread_default(context);
     g_main_context_unref(context);
     if (!lookup->done) return std::nullopt;
-    if (!lookup->answer) why = lookup->error;
+    if (!lookup->answer) why = lookup->error.empty() ? "no answer" : lookup->error;
     return lookup->answer;
 }
 
