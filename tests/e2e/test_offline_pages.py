@@ -126,13 +126,16 @@ def test_try_again_on_the_notice_opens_the_failed_page_at_once(app, stub, settin
 
 def test_a_failing_frame_leaves_the_planner_page_as_it_is(app, stub, settings, tmp_path):
     run, window, dashboard = start_on_dashboard(app, stub)
-    stub.manifest_status = None  # answered by closing the connection, like a host gone away
+    stub.manifest_status = None  # answered by closing the connection, as a host gone away does
+    asked = len(stub.requests_to(MANIFEST_PATH))
 
     stub.run_js(f"""
 const frame = document.createElement("iframe");
-await new Promise((loaded) => {{ frame.onload = loaded; frame.src = {settings.origin + MANIFEST_PATH!r};
-                                  document.body.appendChild(frame); }});
+frame.src = {settings.origin + MANIFEST_PATH!r};
+document.body.appendChild(frame);
 return true""")
+    wait_until(lambda: len(stub.requests_to(MANIFEST_PATH)) > asked, 10, "the frame's request")
 
+    # The frame's load has failed by the time the page answers again; the page stays.
     assert still_on(stub, dashboard)
     assert offline_notice_button(run, window, tmp_path / "planner.png") is None
