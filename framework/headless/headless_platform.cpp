@@ -224,8 +224,13 @@ headless_os::~headless_os() {
 }
 
 result<void> headless_os::open_with_default_handler(const std::string& target) {
+    const std::string scheme = target.substr(0, target.find(':'));
+    if (!has_default_handler(scheme)) return fail("no default handler for " + scheme);
     opened.push_back(target);
     return {};
+}
+bool headless_os::has_default_handler(const std::string& scheme) const {
+    return std::find(unhandled_schemes.begin(), unhandled_schemes.end(), scheme) == unhandled_schemes.end();
 }
 result<std::filesystem::path> headless_os::roaming_data_home() const {
     if (!roaming_available) return fail("the roaming data folder cannot be named");

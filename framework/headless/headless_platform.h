@@ -112,6 +112,7 @@ public:
     headless_os(const headless_os&) = delete;
     headless_os& operator=(const headless_os&) = delete;
     result<void> open_with_default_handler(const std::string& target) override;
+    bool has_default_handler(const std::string& scheme) const override;
     result<std::filesystem::path> roaming_data_home() const override;
     result<std::filesystem::path> local_data_home() const override;
     std::filesystem::path temp_folder() const override;
@@ -124,6 +125,8 @@ public:
     // Unique to this backend unless a test shares one between two "copies".
     std::filesystem::path runtime;
     std::vector<std::string> opened;                        // targets handed to the default handler
+    // Schemes with no default handler: opening their addresses fails, and nothing is recorded.
+    std::vector<std::string> unhandled_schemes;
     std::vector<std::string> registered_schemes;
     std::vector<std::pair<std::string, std::string>> installers;  // file, parameters
     bool roaming_available = true;

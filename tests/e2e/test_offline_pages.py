@@ -7,6 +7,10 @@ connections still open are ended. The notice is read from screenshots (harness/s
 the page that follows is the stub's report.
 """
 
+import urllib.parse
+
+import pytest
+
 from harness import x_windows
 from harness.page_tools import BLOCK_POINT, place_block, start_on_dashboard, still_on, xdotool
 from harness.single_copy import SCHEME, page_requests_since, second_start
@@ -139,3 +143,30 @@ return true""")
     # The frame's load has failed by the time the page answers again; the page stays.
     assert still_on(stub, dashboard)
     assert offline_notice_button(run, window, tmp_path / "planner.png") is None
+
+
+# Values a page could put into the start-up page's "reopen" parameter to be led elsewhere: the QA
+# origin is the stub under another name, so a page reached there would report it. Each start-up
+# page ignores such a value and opens the dashboard of the planner origin, as on a plain start.
+HOSTILE_REOPENS = [
+    pytest.param("//{qa_host}/trips", id="scheme-relative-other-host"),
+    pytest.param("/\\{qa_host}/trips", id="backslash-other-host"),
+    pytest.param("/\t/{qa_host}/trips", id="tab-dropped-other-host"),
+    pytest.param("{qa}/trips", id="other-origin"),
+    pytest.param("javascript:location.href='{qa}/trips'", id="script"),
+]
+
+
+@pytest.mark.parametrize("reopen", HOSTILE_REOPENS)
+def test_a_hostile_reopen_value_leads_only_to_the_planner_s_start_page(app, stub, settings, reopen):
+    _, _, dashboard = start_on_dashboard(app, stub)
+    value = reopen.format(qa=settings.qa_origin, qa_host=urllib.parse.urlsplit(settings.qa_origin).netloc)
+    start_page = "zuvo-shell://shell.localhost/index.html?" + urllib.parse.urlencode({"reopen": value})
+    since = len(stub.reports)
+
+    stub.run_js(f"location.href = {start_page!r}; return true", page=dashboard["page"])
+
+    report = stub.wait_for_report(since=since)
+    assert report["href"] == settings.origin + "/dashboard"
+    assert all(request["headers"].get("host") == urllib.parse.urlsplit(settings.origin).netloc
+               for request in stub.requests)
