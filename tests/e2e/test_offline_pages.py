@@ -7,9 +7,12 @@ connections still open are ended. The notice is read from screenshots (harness/s
 the page that follows is the stub's report.
 """
 
+import subprocess
 import urllib.parse
+from pathlib import Path
 
 import pytest
+from planner_stub import PlannerStub
 
 from harness import x_windows
 from harness.page_tools import BLOCK_POINT, place_block, start_on_dashboard, still_on, xdotool
@@ -17,6 +20,7 @@ from harness.single_copy import SCHEME, page_requests_since, second_start
 from harness.start_up_page import offline_notice_button, wait_offline_notice
 from harness.waiting import wait_until
 
+MAKE_KEYS = Path(__file__).resolve().parent / "make-test-keys.sh"
 MANIFEST_PATH = "/manifest.webmanifest"
 RETRY_PERIOD_S = 5.0
 # The notice waits one retry period before its probe; the page loads after that.
@@ -108,6 +112,26 @@ def test_a_reload_while_offline_shows_the_notice_then_the_same_page(app, stub, s
     click(run, window, BLOCK_POINT)
 
     wait_offline_notice(run, window, tmp_path / "offline.png")
+    report = back_online(stub, since_report, since_request)
+    assert report["href"] == settings.origin + LINK_PATH
+
+
+def test_a_planner_certificate_the_window_refuses_shows_the_notice_then_the_page(app, stub, settings, tmp_path):
+    run, window, _ = start_on_dashboard(app, stub)
+    link = stub.run_js(CENTRE_OF_JS % f'nav a[href="{LINK_PATH}"]')
+    stub.stop()
+    # Another certificate for the planner's name, which the window does not trust.
+    keys = tmp_path / "untrusted"
+    subprocess.run(["bash", str(MAKE_KEYS), str(keys)], check=True, capture_output=True)
+    impostor = PlannerStub(settings.origin_port, str(keys / "cert.pem"), str(keys / "key.pem")).start()
+    try:
+        since_report, since_request = len(stub.reports), len(stub.requests)
+        click(run, window, link)
+
+        wait_offline_notice(run, window, tmp_path / "offline.png")
+        assert impostor.tls_server_names and impostor.requests == []  # refused at the handshake
+    finally:
+        impostor.stop()
     report = back_online(stub, since_report, since_request)
     assert report["href"] == settings.origin + LINK_PATH
 
