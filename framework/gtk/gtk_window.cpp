@@ -321,7 +321,8 @@ gboolean gtk_window::on_replacement_cb(gpointer self) {
     // Over a built-in page (the start-up page, which a failed link or reload left shown) the
     // replacement takes that page's history entry, as the start-up page leaves none of its own;
     // over a planner page it is a new entry, so Back still leads to that page.
-    WebKitBackForwardListItem* shown = webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(w->view_));
+    WebKitBackForwardListItem* shown =
+        webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(w->view_));
     const char* shown_uri = shown ? webkit_back_forward_list_item_get_uri(shown) : nullptr;
     const std::string built_in_prefix = std::string(local_asset_scheme) + ":";
     if (shown_uri && g_str_has_prefix(shown_uri, built_in_prefix.c_str()))

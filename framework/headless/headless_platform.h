@@ -67,6 +67,9 @@ public:
     // For tests: what a user or the window system does.
     void fire(const window_event& event);
     void finish_load(const std::string& url);          // page-load "started" then "finished"
+    // The main frame's load of `url` fails for `kind`: the page the failed-load hook names is
+    // navigated to, as a real backend does in place of the engine's error page; false when none.
+    bool fail_load(const std::string& url, load_failure kind);
     // Asks the navigation hook as the engine would; an allowed main-frame navigation is shown.
     navigation_verdict page_navigates(const navigation_request& request);
     void page_opens_window(const navigation_request& request);  // asks the new-window hook, as window.open would

@@ -96,6 +96,13 @@ TEST(main_window_options, the_failed_load_hook_names_the_reopening_start_up_page
     EXPECT_EQ(hook(origin + "/trips", load_failure::cancelled), std::nullopt);
     EXPECT_EQ(hook(main->options().url, load_failure::unreachable), std::nullopt);
     EXPECT_EQ(hook("not a url", load_failure::unreachable), std::nullopt);
+
+    // The window goes to it through its navigation hook, which keeps the built-in page.
+    EXPECT_TRUE(main->fail_load(origin + "/plan?x=1", load_failure::timed_out));
+    EXPECT_EQ(main->navigations, (std::vector<std::string>{std::string(reopening) + "%2Fplan%3Fx%3D1"}));
+    EXPECT_EQ(main->current_url, std::string(reopening) + "%2Fplan%3Fx%3D1");
+    EXPECT_FALSE(main->fail_load(main->current_url, load_failure::unreachable));
+    EXPECT_EQ(main->navigations.size(), 1u);
 }
 
 }  // namespace
