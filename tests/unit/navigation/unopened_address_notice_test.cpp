@@ -2,6 +2,7 @@
 // its two forms, and that a run says it once; and the policy's road to it on the headless backend.
 #include <gtest/gtest.h>
 
+#include "build_settings.h"
 #include "headless_program.h"
 #include "src/navigation/navigation_policy.h"
 #include "src/navigation/unopened_address_notice.h"
@@ -48,8 +49,9 @@ TEST(unopened_address_notice, says_it_once_per_run_and_only_for_web_addresses) {
     EXPECT_EQ(notice.take(parsed("http://example.com/c"), true, "failed"), std::nullopt);
 }
 
-TEST(unopened_address_notice, the_policy_tells_it_on_standard_error_in_this_test_build) {
-    ASSERT_TRUE(tells_unopened_addresses()) << "the unit tests run in a test build";
+// Test and demo builds (which trust a test certificate) say it; a release build writes nothing.
+TEST(unopened_address_notice, the_policy_tells_it_on_standard_error_only_in_test_and_demo_builds) {
+    EXPECT_EQ(tells_unopened_addresses(), std::string_view(build::test_trust_cert) != "");
     testing::headless_program program;
     program.backend->os_.unhandled_schemes = {"https"};
     ::testing::internal::CaptureStderr();
@@ -57,9 +59,12 @@ TEST(unopened_address_notice, the_policy_tells_it_on_standard_error_in_this_test
     open_externally(program.app->handle(), "https://example.com/again");
     const std::string written = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(program.backend->os_.opened.empty());
-    EXPECT_EQ(written,
-              "zuvo-desktop: No program is set to open web addresses (https://example.com/away); set a default "
-              "web browser in the desktop's settings to sign in and to open links.\n");
+    if (tells_unopened_addresses())
+        EXPECT_EQ(written,
+                  "zuvo-desktop: No program is set to open web addresses (https://example.com/away); set a default "
+                  "web browser in the desktop's settings to sign in and to open links.\n");
+    else
+        EXPECT_EQ(written, "");
 }
 
 }  // namespace
