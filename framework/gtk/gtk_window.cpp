@@ -309,6 +309,7 @@ bool gtk_window::replace_failed_load(const char* uri, load_failure kind) {
     auto page = options_.on_load_failed(uri, kind);
     if (!page) return false;
     // Loaded from the main loop: the engine is still ending the failed load inside its signal.
+    replaced_ = uri;
     replacement_ = std::move(*page);
     if (!replacement_source_) replacement_source_ = g_idle_add(on_replacement_cb, this);
     return true;
@@ -318,14 +319,14 @@ gboolean gtk_window::on_replacement_cb(gpointer self) {
     auto* w = static_cast<gtk_window*>(self);
     w->replacement_source_ = 0;  // this source ends when the callback returns
     if (w->destroyed_) return G_SOURCE_REMOVE;
-    // Over a built-in page (the start-up page, which a failed link or reload left shown) the
-    // replacement takes that page's history entry, as the start-up page leaves none of its own;
-    // over a planner page it is a new entry, so Back still leads to that page.
+    // The replacement takes the history entry of the page still shown when that is a built-in page
+    // (the start-up page leaves no entry of its own) or the failed page itself (a reload); after
+    // any other page it is a new entry, so Back still leads to that page.
     WebKitBackForwardListItem* shown =
         webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(w->view_));
     const char* shown_uri = shown ? webkit_back_forward_list_item_get_uri(shown) : nullptr;
     const std::string built_in_prefix = std::string(local_asset_scheme) + ":";
-    if (shown_uri && g_str_has_prefix(shown_uri, built_in_prefix.c_str()))
+    if (shown_uri && (g_str_has_prefix(shown_uri, built_in_prefix.c_str()) || w->replaced_ == shown_uri))
         (void)w->evaluate_script("location.replace(" + text::json_string_literal(w->replacement_) + ")");
     else
         w->navigation_.navigate(w->replacement_);

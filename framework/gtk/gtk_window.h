@@ -125,7 +125,8 @@ private:
     move_drag move_drag_;
     navigation_requests navigation_;
     guint configure_pause_ = 0;
-    // The page shown in place of a failed load, loaded once the engine's signal is over.
+    // The page shown in place of the failed load of `replaced_`, once the engine's signal is over.
+    std::string replaced_;
     std::string replacement_;
     guint replacement_source_ = 0;
     bool destroyed_ = false;

@@ -114,6 +114,8 @@ def test_a_reload_while_offline_shows_the_notice_then_the_same_page(app, stub, s
     wait_offline_notice(run, window, tmp_path / "offline.png")
     report = back_online(stub, since_report, since_request)
     assert report["href"] == settings.origin + LINK_PATH
+    # The page came back in its own history entry: the dashboard, then it.
+    assert report["historyLength"] == 2
 
 
 def test_a_planner_certificate_the_window_refuses_shows_the_notice_then_the_page(app, stub, settings, tmp_path):
