@@ -23,6 +23,12 @@ public:
 
     // Hands a URL (or an existing folder) to the system's default handler; returns once accepted.
     virtual result<void> open_with_default_handler(const std::string& target) = 0;
+    // Whether the system names a default handler for addresses of `scheme` ("https"); a backend
+    // that cannot tell answers true.
+    virtual bool has_default_handler(const std::string& scheme) const {
+        (void)scheme;
+        return true;
+    }
     // The per-user roaming configuration and local data known folders (not joined with anything).
     virtual result<std::filesystem::path> roaming_data_home() const = 0;
     virtual result<std::filesystem::path> local_data_home() const = 0;

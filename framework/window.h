@@ -3,6 +3,7 @@
 // returns an error and changes nothing.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -73,6 +74,19 @@ using window_event = std::variant<window_events::moved, window_events::resized, 
 
 enum class page_load_event { started, finished };
 
+// Why the main frame's load of a page failed, in the terms that decide what the window shows in
+// place of the engine's error page. Every backend reads its engine's errors into these.
+enum class load_failure {
+    unreachable,  // no answer could be had: no route, the connection refused or reset, the name not resolved
+    timed_out,    // the host did not answer in time
+    tls,          // the TLS handshake failed or the host's certificate was refused
+    cancelled,    // another navigation replaced the load, or it was stopped
+    policy,       // a policy answer stopped it: the navigation hook, or content the view cannot show
+    plugin,       // a plug-in took the load over
+    download,     // the response became a download
+    other,        // anything else: an address the engine cannot load, a broken answer, a file
+};
+
 // What a page asked for with window.open and the like; the program's logic never looks inside.
 struct window_features {
     std::string description;
@@ -115,6 +129,10 @@ struct window_options {
     // request (its frame is never known); no window is ever created.
     std::function<void(const navigation_request& request, const window_features& features)> on_new_window;
     std::function<void(window& window, const std::string& url, page_load_event event)> on_page_load;
+    // Told when the main frame's load of `url` failed (a frame's failure stays the frame's own):
+    // the address of a page to show in place of the engine's error page, or nothing for the
+    // engine's own behaviour. The window loads that page like one of the program's navigations.
+    std::function<std::optional<std::string>(const std::string& url, load_failure kind)> on_load_failed;
     // True for the address of a page, or "scheme://host[:port]/" of a host, whose requests beyond
     // its own page the window serves: script dialogs and printing of the top page, HTTP sign-in
     // challenges, downloads. Unset, it serves none.

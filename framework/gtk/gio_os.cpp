@@ -40,6 +40,11 @@ result<void> gio_os::open_with_default_handler(const std::string& target) {
     return {};
 }
 
+bool gio_os::has_default_handler(const std::string& scheme) const {
+    g_autoptr(GAppInfo) handler = g_app_info_get_default_for_uri_scheme(scheme.c_str());
+    return handler != nullptr;
+}
+
 result<std::filesystem::path> gio_os::roaming_data_home() const {
     const char* folder = g_get_user_config_dir();
     if (!folder || !*folder) return fail("the user configuration folder cannot be named");

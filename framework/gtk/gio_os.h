@@ -8,6 +8,7 @@ namespace zuvo::fw::gtk {
 class gio_os : public os_services {
 public:
     result<void> open_with_default_handler(const std::string& target) override;
+    bool has_default_handler(const std::string& scheme) const override;
     result<std::filesystem::path> roaming_data_home() const override;
     result<std::filesystem::path> local_data_home() const override;
     std::filesystem::path temp_folder() const override;

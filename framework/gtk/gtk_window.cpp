@@ -3,12 +3,15 @@
 #include "framework/gtk/command_channel.h"
 #include "framework/gtk/geometry_answers.h"
 #include "framework/gtk/launch_focus.h"
+#include "framework/gtk/load_failure_kind.h"
 #include "framework/gtk/policy_decisions.h"
 #include "framework/gtk/deferred_move.h"
 #include "framework/gtk/frame_geometry.h"
 #include "framework/gtk/session_end.h"
 #include "framework/gtk/state_requests.h"
 #include "framework/gtk/toolkit_compat.h"
+#include "framework/local_assets.h"
+#include "support/text/utf8.h"
 
 #include <jsc/jsc.h>
 
@@ -31,6 +34,7 @@ gtk_window::gtk_window(window_options options, window_host& host, WebKitWebConte
 gtk_window::~gtk_window() {
     move_.cancel();
     g_clear_handle_id(&configure_pause_, g_source_remove);
+    g_clear_handle_id(&replacement_source_, g_source_remove);
     if (content_) g_signal_handlers_disconnect_by_data(content_, this);
     g_clear_object(&content_);
     if (!destroyed_ && window_) {
@@ -172,6 +176,7 @@ void gtk_window::on_destroy_cb(GtkWidget*, gpointer self) {
     w->navigation_.detach();
     w->move_.cancel();
     g_clear_handle_id(&w->configure_pause_, g_source_remove);
+    g_clear_handle_id(&w->replacement_source_, g_source_remove);
     g_signal_handlers_disconnect_by_data(w->window_, w);
     if (w->view_) g_signal_handlers_disconnect_by_data(w->view_, w);
     w->host_.window_event(*w, window_events::destroyed{});
@@ -280,15 +285,52 @@ gboolean gtk_window::on_user_press_cb(GtkWidget*, GdkEvent* event, gpointer self
     return FALSE;
 }
 
+// Returning TRUE keeps the engine's error page away: for an address the hook refuses, and for a
+// failure the window shows a page of its own for.
 gboolean gtk_window::on_load_failed_cb(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
     auto* w = static_cast<gtk_window*>(self);
     if (!load_superseded(error)) w->navigation_.load_failed();
-    return take_over_failed_load(w->options_, uri, error);
+    if (take_over_failed_load(w->options_, uri, error)) return TRUE;
+    return w->replace_failed_load(uri, load_failure_of(error));
 }
 
+// Comes before "load-failed", which follows only when this returns FALSE.
 gboolean gtk_window::on_load_failed_tls_cb(WebKitWebView*, gchar* uri, GTlsCertificate*, GTlsCertificateFlags,
                                            gpointer self) {
-    return take_over_failed_load(static_cast<gtk_window*>(self)->options_, uri, nullptr);
+    auto* w = static_cast<gtk_window*>(self);
+    if (take_over_failed_load(w->options_, uri, nullptr)) return TRUE;
+    if (!w->replace_failed_load(uri, load_failure::tls)) return FALSE;
+    w->navigation_.load_failed();  // what "load-failed" would have told
+    return TRUE;
+}
+
+bool gtk_window::replace_failed_load(const char* uri, load_failure kind) {
+    if (!uri || !*uri || !options_.on_load_failed) return false;
+    auto page = options_.on_load_failed(uri, kind);
+    if (!page) return false;
+    // Loaded from the main loop: the engine is still ending the failed load inside its signal.
+    replaced_ = uri;
+    replacement_ = std::move(*page);
+    if (!replacement_source_) replacement_source_ = g_idle_add(on_replacement_cb, this);
+    return true;
+}
+
+gboolean gtk_window::on_replacement_cb(gpointer self) {
+    auto* w = static_cast<gtk_window*>(self);
+    w->replacement_source_ = 0;  // this source ends when the callback returns
+    if (w->destroyed_) return G_SOURCE_REMOVE;
+    // The replacement takes the history entry of the page still shown when that is a built-in page
+    // (the start-up page leaves no entry of its own) or the failed page itself (a reload); after
+    // any other page it is a new entry, so Back still leads to that page.
+    WebKitBackForwardListItem* shown =
+        webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(w->view_));
+    const char* shown_uri = shown ? webkit_back_forward_list_item_get_uri(shown) : nullptr;
+    const std::string built_in_prefix = std::string(local_asset_scheme) + ":";
+    if (shown_uri && (g_str_has_prefix(shown_uri, built_in_prefix.c_str()) || w->replaced_ == shown_uri))
+        (void)w->evaluate_script("location.replace(" + text::json_string_literal(w->replacement_) + ")");
+    else
+        w->navigation_.navigate(w->replacement_);
+    return G_SOURCE_REMOVE;
 }
 
 // window.open comes here without a new-window policy decision first; a request that had one was

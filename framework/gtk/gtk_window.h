@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "framework/gtk/connection_warmup.h"
 #include "framework/gtk/content_dialogs.h"
@@ -89,6 +90,10 @@ private:
     static gboolean on_load_failed_cb(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self);
     static gboolean on_load_failed_tls_cb(WebKitWebView*, gchar* uri, GTlsCertificate*, GTlsCertificateFlags,
                                           gpointer self);
+    // Shows the page the window's hook names in place of a failed load of `uri`; false when it
+    // names none and the engine's own behaviour stays.
+    bool replace_failed_load(const char* uri, load_failure kind);
+    static gboolean on_replacement_cb(gpointer self);
     static GtkWidget* on_create_cb(WebKitWebView*, WebKitNavigationAction*, gpointer self);
     static gboolean on_user_press_cb(GtkWidget*, GdkEvent* event, gpointer self);
     static void on_load_changed_cb(WebKitWebView*, WebKitLoadEvent, gpointer self);
@@ -120,6 +125,10 @@ private:
     move_drag move_drag_;
     navigation_requests navigation_;
     guint configure_pause_ = 0;
+    // The page shown in place of the failed load of `replaced_`, once the engine's signal is over.
+    std::string replaced_;
+    std::string replacement_;
+    guint replacement_source_ = 0;
     bool destroyed_ = false;
     web_process_recovery recovery_;
     connection_warmup warmup_;

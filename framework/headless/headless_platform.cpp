@@ -185,6 +185,14 @@ void headless_window::finish_load(const std::string& url) {
     options_.on_page_load(*this, url, page_load_event::finished);
 }
 
+bool headless_window::fail_load(const std::string& url, load_failure kind) {
+    if (!options_.on_load_failed) return false;
+    auto page = options_.on_load_failed(url, kind);
+    if (!page) return false;
+    (void)navigate(*page);
+    return true;
+}
+
 navigation_verdict headless_window::page_navigates(const navigation_request& request) {
     const navigation_verdict verdict = options_.on_navigation ? options_.on_navigation(request) : navigation_verdict::allow;
     if (request.frame == navigation_frame::main && verdict == navigation_verdict::allow) current_url = request.url;
@@ -224,8 +232,13 @@ headless_os::~headless_os() {
 }
 
 result<void> headless_os::open_with_default_handler(const std::string& target) {
+    const std::string scheme = target.substr(0, target.find(':'));
+    if (!has_default_handler(scheme)) return fail("no default handler for " + scheme);
     opened.push_back(target);
     return {};
+}
+bool headless_os::has_default_handler(const std::string& scheme) const {
+    return std::find(unhandled_schemes.begin(), unhandled_schemes.end(), scheme) == unhandled_schemes.end();
 }
 result<std::filesystem::path> headless_os::roaming_data_home() const {
     if (!roaming_available) return fail("the roaming data folder cannot be named");

@@ -67,6 +67,9 @@ public:
     // For tests: what a user or the window system does.
     void fire(const window_event& event);
     void finish_load(const std::string& url);          // page-load "started" then "finished"
+    // The main frame's load of `url` fails for `kind`: the page the failed-load hook names is
+    // navigated to, as a real backend does in place of the engine's error page; false when none.
+    bool fail_load(const std::string& url, load_failure kind);
     // Asks the navigation hook as the engine would; an allowed main-frame navigation is shown.
     navigation_verdict page_navigates(const navigation_request& request);
     void page_opens_window(const navigation_request& request);  // asks the new-window hook, as window.open would
@@ -112,6 +115,7 @@ public:
     headless_os(const headless_os&) = delete;
     headless_os& operator=(const headless_os&) = delete;
     result<void> open_with_default_handler(const std::string& target) override;
+    bool has_default_handler(const std::string& scheme) const override;
     result<std::filesystem::path> roaming_data_home() const override;
     result<std::filesystem::path> local_data_home() const override;
     std::filesystem::path temp_folder() const override;
@@ -124,6 +128,8 @@ public:
     // Unique to this backend unless a test shares one between two "copies".
     std::filesystem::path runtime;
     std::vector<std::string> opened;                        // targets handed to the default handler
+    // Schemes with no default handler: opening their addresses fails, and nothing is recorded.
+    std::vector<std::string> unhandled_schemes;
     std::vector<std::string> registered_schemes;
     std::vector<std::pair<std::string, std::string>> installers;  // file, parameters
     bool roaming_available = true;

@@ -4,6 +4,7 @@
 #include "src/navigation/navigation_rules.h"
 #include "src/navigation/planner_origin.h"
 #include "src/navigation/sign_in.h"
+#include "src/navigation/unopened_address_notice.h"
 
 namespace zuvo::navigation {
 
@@ -96,7 +97,8 @@ void decide_new_window(const fw::app_handle& app, const url::url& target, const 
 void open_externally(const fw::app_handle& app, const std::string& url_text) {
     auto parsed = url::parse(url_text);
     if (!parsed || !may_hand_over(url_text, *parsed)) return;
-    (void)app.os().open_with_default_handler(url_text);
+    if (auto opened = app.os().open_with_default_handler(url_text); !opened)
+        tell_unopened_address(app.os(), *parsed, opened.message());
 }
 
 }  // namespace zuvo::navigation

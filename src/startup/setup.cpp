@@ -9,6 +9,7 @@
 #include "src/navigation/navigation_policy.h"
 #include "src/navigation/planner_origin.h"
 #include "src/navigation/served_content.h"
+#include "src/startup/offline_page.h"
 #include "src/update/first_page_gate.h"
 #include "src/update/update_task.h"
 #include "src/page_scripts/page_scripts.h"
@@ -48,6 +49,11 @@ fw::window_options main_window_options(const fw::app_handle& app, std::string_vi
             navigation::decide_new_window(app, *parsed, features, {*launches, {request.user_gesture, request.input_serial}});
     };
     options.on_page_load = show_on_load;
+    options.on_load_failed = [](const std::string& failed, fw::load_failure kind) -> std::optional<std::string> {
+        auto parsed = url::parse(failed);
+        if (!parsed) return std::nullopt;
+        return page_for_failed_load(*parsed, kind, navigation::planner_origin());
+    };
     options.serves_content = [](const std::string& target) {
         auto parsed = url::parse(target);
         return parsed && navigation::serves_content_of(*parsed, navigation::planner_origin());

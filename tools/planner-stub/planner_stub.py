@@ -11,6 +11,7 @@ look inside the real program's web view without a debugging protocol.
 import argparse
 import http.server
 import json
+import os
 import socket
 import ssl
 import threading
@@ -44,7 +45,9 @@ class PlannerStub(TlsService):
     other status is answered as it is, and None closes the connection without
     an answer (a probe that fails like an unreachable origin, yet is recorded
     in `requests`). `start` may follow `stop` to bring the
-    site back on the same port (an origin that comes back online).
+    site back on the same port (an origin that comes back online); `stop` also
+    ends the connections still open, so a client finds the site gone rather
+    than served on over a kept-alive connection.
 
     `requests` holds one dict per request: "method", "path", "query" (the raw
     text after "?"), "headers" (names lower-cased) and "time" (when it
@@ -86,6 +89,12 @@ class PlannerStub(TlsService):
 
     def _make_server(self, context):
         return _TlsServer((self.host, self.port), _Handler, context, self)
+
+    def stop(self):
+        server = self._server
+        super().stop()
+        if server is not None:
+            server.drop_connections()
 
     def requests_to(self, path):
         """The recorded requests whose path is exactly `path`."""
@@ -183,10 +192,15 @@ class _TlsServer(http.server.ThreadingHTTPServer):
     def __init__(self, address, handler, context, stub):
         self.context = context
         self.stub = stub
+        # File descriptors of the connections not closed yet; a wrapped socket keeps its fd.
+        self._open_fds = set()
+        self._open_lock = threading.Lock()
         super().__init__(address, handler)
 
     def get_request(self):
         connection, address = super().get_request()
+        with self._open_lock:
+            self._open_fds.add(connection.fileno())
         if self.stub.plain_http:
             return connection, address  # told apart from TLS in finish_request, in the connection's thread
         return self._secure(connection), address
@@ -203,6 +217,22 @@ class _TlsServer(http.server.ThreadingHTTPServer):
 
     def _secure(self, connection):
         return self.context.wrap_socket(connection, server_side=True, do_handshake_on_connect=False)
+
+    def shutdown_request(self, request):
+        # Forgotten under the lock before the close, so a reused descriptor is never ended.
+        with self._open_lock:
+            self._open_fds.discard(request.fileno())
+            super().shutdown_request(request)
+
+    def drop_connections(self):
+        """Ends every connection still open, as a server that went away would."""
+        with self._open_lock:
+            for fd in self._open_fds:
+                try:
+                    with socket.socket(fileno=os.dup(fd)) as connection:
+                        connection.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
 
     def handle_error(self, request, client_address):
         """Drops failed connections quietly: clients that close early are normal here."""

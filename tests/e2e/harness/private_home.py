@@ -76,10 +76,15 @@ class PrivateHome:
         except TimeoutError as timeout_error:
             raise TimeoutError(f"{timeout_error}; got {self.opened()}") from None
 
+    def drop_handlers(self, *kinds):
+        """Leaves `kinds` (such as "x-scheme-handler/https") with no handler in this home."""
+        kept = tuple(kind for kind in RECORDED_TYPES if kind not in kinds)
+        self._install_recorder(kept)
+
     def cleanup(self):
         shutil.rmtree(self.runtime_dir, ignore_errors=True)
 
-    def _install_recorder(self):
+    def _install_recorder(self, kinds=RECORDED_TYPES):
         recorder = self.root / "bin" / "record-open"
         recorder.write_text(f"#!/bin/sh\nprintf '%s\\n' \"$1\" >> '{self.opened_log}'\n", encoding="utf-8")
         recorder.chmod(0o755)
@@ -89,8 +94,8 @@ class PrivateHome:
             "Type=Application\n"
             "Name=Recording default handler\n"
             f"Exec=\"{recorder}\" %u\n"
-            f"MimeType={';'.join(RECORDED_TYPES)};\n"
+            f"MimeType={';'.join(kinds)};\n"
             "NoDisplay=true\n",
             encoding="utf-8")
-        defaults = "".join(f"{kind}={RECORDER_ID}\n" for kind in RECORDED_TYPES)
+        defaults = "".join(f"{kind}={RECORDER_ID}\n" for kind in kinds)
         (self.config_home / "mimeapps.list").write_text(f"[Default Applications]\n{defaults}", encoding="utf-8")
