@@ -1,10 +1,12 @@
 #pragma once
 // What the web view does when its engine fails: a page's process that ended or hangs brings the
 // page back (as the Linux window does, within the same crash loop limit, then the start-up page's
-// offline notice); the browser process gone means a new engine.
+// offline notice); the browser process gone means a new engine. And a failed main-frame load read
+// into the window's load failure kinds.
 #include <string>
 
 #include "framework/crash_loop_limit.h"
+#include "framework/window.h"
 #include "framework/win32/webview2_sdk.h"
 
 namespace zuvo::fw::win32 {
@@ -19,6 +21,11 @@ enum class failure_recovery {
 // Notes the failure against `limit` when it cost the top page.
 failure_recovery recovery_for(COREWEBVIEW2_PROCESS_FAILED_KIND kind, crash_loop_limit& limit,
                               crash_loop_limit::clock::time_point now);
+
+// The engine's reason for a failed load: certificate errors are TLS, no connection and no name
+// unreachable; an answer the engine could not read, a failed redirect and anything unnamed are
+// `other`, which keeps the engine's own page.
+load_failure load_failure_of(COREWEBVIEW2_WEB_ERROR_STATUS status);
 
 // The start-up page `start_page` as it shows its offline notice and waits for the user's Try again.
 std::string offline_notice_page(const std::string& start_page);

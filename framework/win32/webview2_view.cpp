@@ -1,7 +1,9 @@
 #include "framework/win32/webview2_view.h"
 
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "framework/crash_loop_limit.h"
@@ -51,6 +53,10 @@ struct webview2_view::state {
     std::vector<std::string> asked_scripts;
     std::string last_shown;  // the top document's address when the engine was last seen alive
     program_navigation order;
+    // The main frame's navigations under way, by the engine's id: where each one goes (its last
+    // redirect's address), and which ones the window itself refused.
+    std::map<UINT64, std::string> under_way;
+    std::set<UINT64> refused;
     crash_loop_limit crashes;
     input_presses presses{session_last_input_tick};
     // A script asked for while the engine asks about a main-frame navigation runs once that
@@ -73,6 +79,7 @@ struct webview2_view::state {
     void on_frame_navigation_starting(ICoreWebView2NavigationStartingEventArgs* args);
     void on_content_loading();
     void on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args);
+    void replace_failed_load(const std::string& url, load_failure kind);
     void on_new_window_requested(ICoreWebView2NewWindowRequestedEventArgs* args);
     void on_web_message_received(ICoreWebView2WebMessageReceivedEventArgs* args);
     void on_web_resource_requested(ICoreWebView2WebResourceRequestedEventArgs* args);
@@ -97,6 +104,8 @@ bool add_handler(std::vector<std::function<void()>>& removers, Interface* target
 navigation_verdict ask(const window_options& options, const navigation_request& request) {
     return options.on_navigation ? options.on_navigation(request) : navigation_verdict::allow;
 }
+
+constexpr std::size_t max_navigations_under_way = 64;
 
 [[noreturn]] void refused_scripts(HRESULT error) {
     fail_fast("Failed to setup app: the web view did not take its page scripts: " + hresult_text(error));
@@ -243,6 +252,8 @@ void webview2_view::state::detach() {
     removers.clear();
     for (auto& remove : removing) remove();
     frames.stop();
+    under_way.clear();
+    refused.clear();
     core.reset();
     controller.reset();
     environment.reset();
@@ -282,8 +293,18 @@ void webview2_view::state::judge_main_navigation(ICoreWebView2NavigationStarting
     const std::string uri = read_engine_text([args](LPWSTR* text) { return args->get_Uri(text); });
     const bool user_gesture = flag(&ICoreWebView2NavigationStartingEventArgs::get_IsUserInitiated, args);
     const bool redirect = flag(&ICoreWebView2NavigationStartingEventArgs::get_IsRedirected, args);
-    if (order.drops(uri, user_gesture, redirect)) {
+    UINT64 id = 0;
+    args->get_NavigationId(&id);
+    // Each one completes, so the table stays small; a bound all the same, should one never do.
+    if (under_way.size() >= max_navigations_under_way) under_way.erase(under_way.begin());
+    under_way[id] = uri;
+    auto refuse = [&] {
         args->put_Cancel(TRUE);
+        if (refused.size() >= max_navigations_under_way) refused.erase(refused.begin());
+        refused.insert(id);
+    };
+    if (order.drops(uri, user_gesture, redirect)) {
+        refuse();
         // The page's own navigation stopped the program's: it begins again.
         if (const auto& again = order.on_its_way()) (void)load(*again);
         return;
@@ -296,7 +317,7 @@ void webview2_view::state::judge_main_navigation(ICoreWebView2NavigationStarting
     const navigation_request request{uri, navigation_frame::main, user_gesture, presses.serial_for(user_gesture)};
     // The frame is known: there is nothing to wait for.
     if (ask(options, request) != navigation_verdict::allow) {
-        args->put_Cancel(TRUE);
+        refuse();
         // The program's own navigation refused: none is on its way any more.
         if (order.on_its_way() == uri) (void)order.settled();
         return;
@@ -320,16 +341,43 @@ void webview2_view::state::on_content_loading() {
 void webview2_view::state::on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args) {
     BOOL success = FALSE;
     COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
+    UINT64 id = 0;
     args->get_IsSuccess(&success);
     args->get_WebErrorStatus(&status);
+    args->get_NavigationId(&id);
+    std::string url;
+    if (auto found = under_way.find(id); found != under_way.end()) {
+        url = std::move(found->second);
+        under_way.erase(found);
+    }
     if (success) {
         last_shown = source();
         if (options.on_page_load) options.on_page_load(owner, last_shown, page_load_event::finished);
         return;
     }
-    // Cancelled or superseded: another navigation decided what comes next.
-    if (status == COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED) return;
-    if (auto next = order.settled()) (void)load(*next);
+    // The window's own answer: decided already.
+    if (refused.erase(id) > 0) return;
+    // Not merely superseded by another navigation: the program's navigation on its way arrived
+    // at its error.
+    if (status != COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED)
+        if (auto next = order.settled()) (void)load(*next);
+    replace_failed_load(url, load_failure_of(status));
+}
+
+// The window's own page in place of the engine's error page, loaded as one of the program's
+// navigations once the engine has ended the failed load.
+void webview2_view::state::replace_failed_load(const std::string& url, load_failure kind) {
+    if (url.empty() || !options.on_load_failed) return;
+    auto page = options.on_load_failed(url, kind);
+    if (!page) return;
+    auto go = [this, replacement = std::move(*page), attached = attachment] {
+        if (attached != attachment || !ready) return;
+        if (auto now = order.ask(replacement)) (void)load(*now);
+    };
+    if (can_defer)
+        later.post(std::move(go));
+    else
+        go();
 }
 
 void webview2_view::state::on_new_window_requested(ICoreWebView2NewWindowRequestedEventArgs* args) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "build_settings.h"
+#include "src/startup/offline_page.h"
 #include "src/startup/setup.h"
 #include "standin_program.h"
 
@@ -102,6 +103,69 @@ TEST(web_view_content, downloads_are_cancelled_and_permissions_denied) {
         for (const bool gesture : {false, true})
             EXPECT_EQ(standin::raise_permission(planner + "/trips", kind, gesture), COREWEBVIEW2_PERMISSION_STATE_DENY)
                 << kind;
+}
+
+}  // namespace
+}  // namespace zuvo::testing
+
+namespace zuvo::testing {
+namespace {
+
+TEST(web_view_failed_load, a_planner_page_the_network_kept_away_gives_way_to_the_start_up_pages_notice) {
+    struct row {
+        COREWEBVIEW2_WEB_ERROR_STATUS status;
+        bool replaced;
+    };
+    const std::vector<row> rows = {
+        {COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED, true},
+        {COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT, true},
+        {COREWEBVIEW2_WEB_ERROR_STATUS_SERVER_UNREACHABLE, true},
+        {COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_RESET, true},
+        {COREWEBVIEW2_WEB_ERROR_STATUS_DISCONNECTED, true},
+        {COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT, true},
+        {COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_EXPIRED, true},
+        {COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_IS_INVALID, true},
+        {COREWEBVIEW2_WEB_ERROR_STATUS_VALID_PROXY_AUTHENTICATION_REQUIRED, true},
+        // Failures the network did not cause keep the engine's own page.
+        {COREWEBVIEW2_WEB_ERROR_STATUS_ERROR_HTTP_INVALID_SERVER_RESPONSE, false},
+        {COREWEBVIEW2_WEB_ERROR_STATUS_REDIRECT_FAILED, false},
+        {COREWEBVIEW2_WEB_ERROR_STATUS_UNEXPECTED_ERROR, false},
+        {COREWEBVIEW2_WEB_ERROR_STATUS_VALID_AUTHENTICATION_CREDENTIALS_REQUIRED, false},
+        {COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, false},
+    };
+    const std::string page = planner + "/trips?sort=date#top";
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.status);
+        standin_program program;
+        show_page(planner + "/dashboard");
+        standin::set_unreachable(planner + "/trips", r.status);
+        const std::size_t asked = standin::navigations_asked().size();
+        const auto outcome = standin::raise_navigation(page, 0, true);
+        EXPECT_FALSE(outcome.cancelled);
+        EXPECT_FALSE(outcome.success);
+        standin::pump();
+        if (r.replaced) {
+            ASSERT_EQ(standin::navigations_asked().size(), asked + 1);
+            EXPECT_EQ(last_asked().url, lib::start_page_reopening("/trips?sort=date#top"));
+            EXPECT_EQ(standin::current_source(), last_asked().url);
+        } else {
+            EXPECT_EQ(standin::navigations_asked().size(), asked);
+        }
+    }
+}
+
+TEST(web_view_failed_load, only_the_planner_origins_own_pages_in_the_main_frame_are_replaced) {
+    standin_program program;
+    show_page(planner + "/dashboard");
+    const std::string subdomain = "https://eu." + planner.substr(planner.find("://") + 3) + "/plan";
+    standin::set_unreachable(subdomain, COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED);
+    standin::set_unreachable(planner + "/embedded", COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT);
+    const std::size_t asked = standin::navigations_asked().size();
+    EXPECT_FALSE(standin::raise_navigation(subdomain, 0, true).success);
+    const int frame = standin::create_frame("embedded", 0);
+    EXPECT_FALSE(standin::raise_navigation(planner + "/embedded", frame, false).success);
+    standin::pump();
+    EXPECT_EQ(standin::navigations_asked().size(), asked);
 }
 
 }  // namespace
