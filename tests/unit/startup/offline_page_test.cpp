@@ -16,7 +16,7 @@ namespace {
 
 using fw::load_failure;
 
-constexpr const char* reopening = "zuvo-shell://shell.localhost/index.html?reopen=";
+const std::string reopening = std::string(zuvo::testing::built_in_start_page) + "?reopen=";
 
 url::url parsed(const std::string& text) {
     auto made = url::parse(text);
@@ -66,8 +66,8 @@ TEST(page_for_failed_load, reopens_only_pages_of_the_planner_origin_after_a_netw
         // The desktop login never loads in the window.
         {"https://app.zuvojourneys.com/desktop/login?state=S", load_failure::unreachable, std::nullopt},
         // The built-in pages themselves, so a failure there never leads back to them.
-        {"zuvo-shell://shell.localhost/index.html", load_failure::unreachable, std::nullopt},
-        {"zuvo-shell://shell.localhost/index.html?reopen=%2Ftrips", load_failure::unreachable, std::nullopt},
+        {zuvo::testing::built_in_start_page, load_failure::unreachable, std::nullopt},
+        {reopening + "%2Ftrips", load_failure::unreachable, std::nullopt},
         {"about:blank", load_failure::unreachable, std::nullopt},
         {"data:text/html,x", load_failure::unreachable, std::nullopt},
     };
