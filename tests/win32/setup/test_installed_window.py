@@ -114,7 +114,9 @@ def test_with_the_stand_in_engine_the_installed_program_opens_its_window_and_clo
         assert tool.close(window["window"])["posted"]
         assert program.wait(timeout=60) == 0
     state = json.loads(installed.state_file.read_text(encoding="utf-8"))
-    assert state, "the window state is written"
+    assert len(state) == 1, f"the main window's state is written: {state}"
+    record = next(iter(state.values()))
+    assert record["width"] > 0 and record["height"] > 0 and not record["maximized"], record
 
 
 def broken_installation(installed):
