@@ -1,7 +1,8 @@
 # The program's identity, read from the one place it is written (src/config/identity.h), once per
 # configure, before project() so that the project's version is that same text. Sets
 # ZUVO_PRODUCT_NAME, ZUVO_VERSION_TEXT (and ZUVO_VERSION_MAJOR/MINOR/PATCH), ZUVO_IDENTIFIER,
-# ZUVO_PUBLISHER, ZUVO_DESCRIPTION, ZUVO_PACKAGE_NAME, ZUVO_DEEP_LINK_SCHEME, and where the built-in pages and icons come
+# ZUVO_PUBLISHER, ZUVO_PUBLISHER_ADDRESS, ZUVO_DESCRIPTION, ZUVO_PACKAGE_NAME,
+# ZUVO_DEEP_LINK_SCHEME, and where the built-in pages and icons come
 # from: ZUVO_FRONTEND_FOLDER (relative to src/ in the header), ZUVO_ICON_FILES (relative to the
 # source root), ZUVO_DEFAULT_ICON_FILE and ZUVO_ICON_FILE (the Windows icon resource).
 include_guard(GLOBAL)
@@ -18,7 +19,7 @@ function(zuvo_identity_text_field field out)
   set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
 endfunction()
 
-foreach(field product_name version_text identifier publisher description package_name deep_link_scheme
+foreach(field product_name version_text identifier publisher publisher_address description package_name deep_link_scheme
               frontend_folder)
   string(TOUPPER ${field} upper)
   zuvo_identity_text_field(${field} ZUVO_${upper})

@@ -25,6 +25,8 @@ run_packages=(
 # Everything the tests add.
 test_packages=(
   clang libclang-rt-14-dev libgtest-dev libgmock-dev googletest
+  # the Debian package's checks: lintian, and hardening-check (devscripts)
+  lintian devscripts
   # end-to-end tests
   openbox xdotool x11-utils imagemagick appstream python3-pytest python3-gi gir1.2-gtk-3.0 zip
   # reading a dialog's texts as a screen reader does (the accessibility bus, its client, gdbus)

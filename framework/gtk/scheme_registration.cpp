@@ -27,9 +27,10 @@ std::optional<std::string> read_file(const std::filesystem::path& path) {
 }
 
 // Writes through a new file renamed into place (GLib flushes it first), and only when the bytes
-// differ, so an unchanged registration costs no write and no disk flush.
-result<void> write_if_changed(const std::filesystem::path& path, const std::string& content) {
-    if (read_file(path) == content) return {};
+// differ from what the caller read, so an unchanged registration costs no write and no disk flush.
+result<void> write_if_changed(const std::filesystem::path& path, const std::optional<std::string>& current,
+                              const std::string& content) {
+    if (current == content) return {};
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     g_autoptr(GError) error = nullptr;
@@ -43,17 +44,17 @@ std::string keyfile_text(GKeyFile* file) {
     return data ? std::string(data) : std::string();
 }
 
-// The caller owns the key file; null when the file does not read as one.
-GKeyFile* load_keyfile(const std::filesystem::path& path) {
+// The caller owns the key file; null when there is no text or it does not read as a key file.
+GKeyFile* parse_keyfile(const std::optional<std::string>& text) {
+    if (!text) return nullptr;
     g_autoptr(GKeyFile) file = g_key_file_new();
-    if (!g_key_file_load_from_file(file, path.c_str(),
+    if (!g_key_file_load_from_data(file, text->data(), text->size(),
                                    GKeyFileFlags(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS), nullptr))
         return nullptr;
     return g_steal_pointer(&file);
 }
 
-bool is_our_entry(const std::filesystem::path& path) {
-    g_autoptr(GKeyFile) entry = load_keyfile(path);
+bool is_our_entry(GKeyFile* entry) {
     return entry && g_key_file_get_boolean(entry, G_KEY_FILE_DESKTOP_GROUP, registration_marker, nullptr);
 }
 
@@ -84,11 +85,10 @@ std::filesystem::path icon_path(const xdg_folders& folders, const std::string& i
     return folders.data_home / "icons" / "hicolor" / size / "apps" / (identifier + ".png");
 }
 
-// Scheme types the entry declared before (for a program with several schemes), plus this one.
-std::vector<std::string> declared_types(const std::filesystem::path& entry_path, const std::string& mime_type) {
+// Scheme types our entry declared before (for a program with several schemes), plus this one.
+std::vector<std::string> declared_types(GKeyFile* entry, const std::string& mime_type) {
     std::vector<std::string> types;
-    g_autoptr(GKeyFile) entry = load_keyfile(entry_path);
-    if (entry && g_key_file_get_boolean(entry, G_KEY_FILE_DESKTOP_GROUP, registration_marker, nullptr)) {
+    if (is_our_entry(entry)) {
         gsize count = 0;
         g_auto(GStrv) listed = g_key_file_get_string_list(entry, G_KEY_FILE_DESKTOP_GROUP,
                                                           G_KEY_FILE_DESKTOP_KEY_MIME_TYPE, &count, nullptr);
@@ -126,16 +126,17 @@ result<std::string> entry_text(const scheme_registration& r, const std::filesyst
 // Makes `entry_name` the default for the type in mimeapps.list, keeping every other line.
 result<void> set_default_handler(const xdg_folders& folders, const std::string& mime_type, const std::string& entry_name) {
     const auto mimeapps = folders.config_home / "mimeapps.list";
-    g_autoptr(GKeyFile) associations = load_keyfile(mimeapps);
+    const auto current_text = read_file(mimeapps);
+    g_autoptr(GKeyFile) associations = parse_keyfile(current_text);
     if (!associations) {
         // A file that does not read as a key file is the user's: it is not replaced.
-        if (read_file(mimeapps)) return fail(mimeapps.string() + " does not read as a key file");
+        if (current_text) return fail(mimeapps.string() + " does not read as a key file");
         associations = g_key_file_new();
     }
     g_autofree gchar* current = g_key_file_get_string(associations, defaults_group, mime_type.c_str(), nullptr);
     if (current && (entry_name == current || entry_name + ";" == current)) return {};
     g_key_file_set_string(associations, defaults_group, mime_type.c_str(), entry_name.c_str());
-    return write_if_changed(mimeapps, keyfile_text(associations));
+    return write_if_changed(mimeapps, current_text, keyfile_text(associations));
 }
 
 void remove_file(const std::filesystem::path& path) {
@@ -160,18 +161,22 @@ result<void> register_scheme_for_user(const scheme_registration& r, const xdg_fo
     // Earlier versions named the entry after the identifier and the scheme.
     remove_file(applications / (r.identifier + "-" + r.scheme + ".desktop"));
 
+    // Our entry as it stands, read once: what it declared, and whether it needs writing.
+    const auto current_entry = read_file(entry_path);
+    g_autoptr(GKeyFile) entry = parse_keyfile(current_entry);
     if (system_entry_handles(folders, entry_name, mime_type)) {
         // The package's entry handles the scheme: a per-user entry of ours would only hide it.
-        if (is_our_entry(entry_path)) remove_file(entry_path);
+        if (is_our_entry(entry)) remove_file(entry_path);
     } else {
-        for (const auto& icon : r.icons)
-            if (auto written = write_if_changed(icon_path(folders, r.identifier, icon), icon.png); !written)
-                return written;
+        for (const auto& icon : r.icons) {
+            const auto path = icon_path(folders, r.identifier, icon);
+            if (auto written = write_if_changed(path, read_file(path), icon.png); !written) return written;
+        }
         auto program = entry_program(folders.data_home, r.identifier, r.program);
         if (!program) return program.failure();
-        auto text = entry_text(r, *program, declared_types(entry_path, mime_type));
+        auto text = entry_text(r, *program, declared_types(entry, mime_type));
         if (!text) return text.failure();
-        if (auto written = write_if_changed(entry_path, *text); !written) return written;
+        if (auto written = write_if_changed(entry_path, current_entry, *text); !written) return written;
     }
     return set_default_handler(folders, mime_type, entry_name);
 }

@@ -12,6 +12,9 @@ inline constexpr std::string_view publisher = "Zuvo Journeys";
 inline constexpr std::string_view description =
     "ZUVO for Mac and Windows: the ZUVO trip planner's site in a window of its own.";
 inline constexpr std::string_view package_name = "zuvo-desktop";
+// Read by the build: where the publisher answers for its packages (the Debian package's
+// maintainer, the contact of its copyright file).
+inline constexpr std::string_view publisher_address = "desktop@zuvojourneys.com";
 // Read by the build (cmake/identity.cmake), not by the program: the built-in pages come from the
 // front-end folder, relative to src/; the first icon file is the default window icon and the
 // ".ico" one the Windows icon resource, relative to the source root.
