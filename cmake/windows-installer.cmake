@@ -10,16 +10,35 @@ set(ZUVO_INSTALLER_FILE ${CMAKE_BINARY_DIR}/${ZUVO_PACKAGE_NAME}-${ZUVO_VERSION_
 set(ZUVO_INSTALLER_FILES_NSH ${zuvo_installer_dir}/installed_files.nsh)
 set(ZUVO_UNINSTALLED_FILES_NSH ${zuvo_installer_dir}/uninstalled_files.nsh)
 
+# The SDK's own loader beside the program, in the build tree as in the installation: the program
+# loads it from its own folder at run time (the tests put the stand-in engine in its place).
+set(ZUVO_LOADER_FILE ${CMAKE_BINARY_DIR}/WebView2Loader.dll)
+add_custom_command(OUTPUT ${ZUVO_LOADER_FILE}
+  COMMAND ${CMAKE_COMMAND} -E copy ${ZUVO_WEBVIEW2_SDK_LOADER} ${ZUVO_LOADER_FILE}
+  DEPENDS ${ZUVO_WEBVIEW2_SDK_LOADER}
+  COMMENT "Copying the WebView2 SDK's loader beside the program"
+  VERBATIM)
+add_custom_target(zuvo_webview2_loader ALL DEPENDS ${ZUVO_LOADER_FILE})
+
 add_custom_target(windows-installer ALL DEPENDS ${ZUVO_INSTALLER_FILE})
-set_property(TARGET windows-installer PROPERTY ZUVO_INSTALLED_FILES $<TARGET_FILE:zuvo-desktop>)
-add_dependencies(windows-installer zuvo-desktop)
+set_property(TARGET windows-installer PROPERTY ZUVO_INSTALLED_FILES $<TARGET_FILE:zuvo-desktop> ${ZUVO_LOADER_FILE})
+add_dependencies(windows-installer zuvo-desktop zuvo_webview2_loader)
 
 # The file lists come from the property as it stands once the whole tree is configured.
 set(zuvo_installed $<TARGET_GENEX_EVAL:windows-installer,$<TARGET_PROPERTY:windows-installer,ZUVO_INSTALLED_FILES>>)
 file(GENERATE OUTPUT ${ZUVO_INSTALLER_FILES_NSH}
      CONTENT "  File \"$<JOIN:${zuvo_installed},\"\n  File \">\"\n")
-file(GENERATE OUTPUT ${ZUVO_UNINSTALLED_FILES_NSH}
-     CONTENT "  Delete \"$INSTDIR\\$<JOIN:$<PATH:GET_FILENAME,${zuvo_installed}>,\"\n  Delete \"$INSTDIR\\>\"\n")
+# The uninstaller's list, one line per file, made once the tree is configured: before CMake 3.27,
+# $<PATH:GET_FILENAME> takes one path, not a list.
+function(zuvo_write_uninstalled_files)
+  get_property(files TARGET windows-installer PROPERTY ZUVO_INSTALLED_FILES)
+  set(lines "")
+  foreach(file IN LISTS files)
+    string(APPEND lines "  Delete \"$INSTDIR\\$<PATH:GET_FILENAME,${file}>\"\n")
+  endforeach()
+  file(GENERATE OUTPUT ${ZUVO_UNINSTALLED_FILES_NSH} CONTENT "${lines}")
+endfunction()
+cmake_language(DEFER CALL zuvo_write_uninstalled_files)
 configure_file(packaging/windows/zuvo-desktop.nsi.in ${zuvo_installer_dir}/zuvo-desktop.nsi @ONLY)
 
 add_custom_command(OUTPUT ${ZUVO_INSTALLER_FILE}

@@ -12,7 +12,7 @@ std::string read_engine_text(Getter getter);
 
 std::string take_engine_text(LPWSTR text);
 
-// "0x80070002 (The system cannot find the file specified.)": an engine call's failure in words.
+// "0x80070005 (Access is denied.)": an engine call's failure in words.
 std::string hresult_text(HRESULT hr);
 
 template <class Getter>

@@ -1,9 +1,7 @@
 #pragma once
 // What the web view does when its engine fails: a page's process that ended or hangs brings the
 // page back (as the Linux window does, within the same crash loop limit, then the start-up page's
-// offline notice); the browser process gone means a new engine. And which failed loads of the
-// main frame are the network's (no connection, no name, a bad certificate) rather than a page
-// being left or a navigation refused.
+// offline notice); the browser process gone means a new engine.
 #include <string>
 
 #include "framework/crash_loop_limit.h"
@@ -24,8 +22,5 @@ failure_recovery recovery_for(COREWEBVIEW2_PROCESS_FAILED_KIND kind, crash_loop_
 
 // The start-up page `start_page` as it shows its offline notice and waits for the user's Try again.
 std::string offline_notice_page(const std::string& start_page);
-
-// True for a failed load whose reason is the network's or the server's certificate.
-bool is_network_failure(COREWEBVIEW2_WEB_ERROR_STATUS status);
 
 }  // namespace zuvo::fw::win32

@@ -19,6 +19,13 @@ std::optional<posted_call> read_posted_call(std::string_view json_text) {
     return call;
 }
 
+std::string origin_text(std::string_view url) {
+    const auto scheme_end = url.find("://");
+    if (scheme_end == std::string_view::npos) return std::string(url);
+    const auto authority_end = url.find_first_of("/?#", scheme_end + 3);
+    return std::string(url.substr(0, authority_end));
+}
+
 std::string answer_text(const std::string& id, const result<nlohmann::json>& answer) {
     nlohmann::json reply = {{"id", id}, {"ok", answer.ok()}};
     if (answer)

@@ -25,6 +25,11 @@ struct posted_call {
 // Reads a message's JSON text; nothing for one that is not a call (no answer can reach it).
 std::optional<posted_call> read_posted_call(std::string_view json_text);
 
+// "scheme://authority" of an address as the engine writes it, or the whole text for one with no
+// authority ("about:blank", "data:..."): enough to tell whether an answer's document is still of
+// the caller's origin.
+std::string origin_text(std::string_view url);
+
 // The JSON text of the answer to the call `id`.
 std::string answer_text(const std::string& id, const result<nlohmann::json>& answer);
 

@@ -1,5 +1,6 @@
 #include "framework/win32/webview2_view.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -227,7 +228,7 @@ void webview2_view::state::detach() {
     ++attachment;
     ready = false;
     first_page_started = false;
-    if (core) last_shown = source();
+    if (auto shown = source(); !shown.empty()) last_shown = std::move(shown);
     auto removing = std::move(removers);
     removers.clear();
     for (auto& remove : removing) remove();
@@ -280,6 +281,8 @@ void webview2_view::state::on_navigation_starting(ICoreWebView2NavigationStartin
     // The frame is known: there is nothing to wait for.
     if (ask(options, request) != navigation_verdict::allow) {
         args->put_Cancel(TRUE);
+        // The program's own navigation refused: none is on its way any more.
+        if (order.on_its_way() == uri) (void)order.settled();
         return;
     }
     if (!redirect && options.on_page_load) options.on_page_load(owner, uri, page_load_event::started);
@@ -333,12 +336,17 @@ void webview2_view::state::on_web_message_received(ICoreWebView2WebMessageReceiv
     if (!call) return;
     auto view = core;
     const std::string id = call->id;
-    host.invoke(owner, page, call->command, call->args, [view, page, id](result<nlohmann::json> answer) {
-        // Only to the document that asked: a page that came after it gets nothing.
-        const std::string now = read_engine_text([&view](LPWSTR* text) { return view->get_Source(text); });
-        if (now != page) return;
+    // An answer given within this event goes to the document that asked: nothing else can have
+    // come in meanwhile. A later one goes only to a document of the caller's origin.
+    auto answering_now = std::make_shared<bool>(true);
+    host.invoke(owner, page, call->command, call->args, [view, page, id, answering_now](result<nlohmann::json> answer) {
+        if (!*answering_now) {
+            const std::string now = read_engine_text([&view](LPWSTR* text) { return view->get_Source(text); });
+            if (origin_text(now) != origin_text(page)) return;
+        }
         view->PostWebMessageAsJson(widen(answer_text(id, answer)).c_str());
     });
+    *answering_now = false;
 }
 
 void webview2_view::state::on_web_resource_requested(ICoreWebView2WebResourceRequestedEventArgs* args) {
@@ -371,8 +379,7 @@ void webview2_view::state::on_process_failed(ICoreWebView2ProcessFailedEventArgs
         return;
     case failure_recovery::new_engine:
         // The window closes this controller and attaches a new one; the handlers go then, outside
-        // this event.
-        last_shown = source();
+        // this event. The new engine shows the page last seen loaded.
         if (engine_lost) engine_lost();
         return;
     }

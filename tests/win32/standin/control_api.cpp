@@ -20,6 +20,8 @@ void set_unreachable(const std::string& url_prefix, COREWEBVIEW2_WEB_ERROR_STATU
 
 void set_environment_failure(HRESULT code, bool in_handler) { the_engine().environment_failure.emplace(code, in_handler); }
 
+void set_redirect(const std::string& from_url, const std::string& to_url) { the_engine().redirects[from_url] = to_url; }
+
 void set_controller_failure(HRESULT code) { the_engine().controller_failure = code; }
 
 void reset() { the_engine().clear_records(); }

@@ -3,6 +3,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -23,9 +24,24 @@ using call = std::function<json(const json&)>;
 // A request line longer than this ends the connection: a client cannot make the DLL hold more.
 constexpr std::size_t longest_line_bytes = 1 << 20;
 
+std::string base64(const std::string& bytes) {
+    static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t left = std::min<std::size_t>(3, bytes.size() - i);
+        unsigned value = 0;
+        for (std::size_t k = 0; k < 3; ++k)
+            value = value << 8 | (k < left ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        for (std::size_t k = 0; k < 4; ++k) out.push_back(k <= left ? digits[(value >> (18 - 6 * k)) & 63] : '=');
+    }
+    return out;
+}
+
+// The body both ways: as text (bytes that are not UTF-8 replaced) and exactly, in Base64.
 json to_json(const served_response& served) {
     return {{"answered", served.answered}, {"status", served.status},   {"reason", served.reason},
-            {"headers", served.headers},   {"content_type", served.content_type}, {"body", served.body}};
+            {"headers", served.headers},   {"content_type", served.content_type}, {"body", served.body},
+            {"body_base64", base64(served.body)}};
 }
 
 const std::map<std::string, call>& calls() {
@@ -44,6 +60,11 @@ const std::map<std::string, call>& calls() {
          }},
         {"set_controller_failure",
          [](const json& a) { set_controller_failure(static_cast<HRESULT>(a.at("code").get<std::int64_t>())); return json(); }},
+        {"set_redirect",
+         [](const json& a) {
+             set_redirect(a.at("from_url").get<std::string>(), a.at("to_url").get<std::string>());
+             return json();
+         }},
         {"reset", [](const json&) { reset(); return json(); }},
         {"pump", [](const json&) { pump(); return json(); }},
         {"raise_navigation",
@@ -208,7 +229,9 @@ void serve_client(SOCKET client) {
         for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
             const std::string line = pending.substr(0, end);
             pending.erase(0, end + 1);
-            if (!send_all(client, answer(line).dump() + "\n")) return;
+            // Text that is not UTF-8 (a page's bytes, a script) is replaced, never a failure.
+            const std::string reply = answer(line).dump(-1, ' ', false, json::error_handler_t::replace);
+            if (!send_all(client, reply + "\n")) return;
         }
         if (pending.size() > longest_line_bytes) {
             send_all(client, json{{"error", "request line too long"}}.dump() + "\n");

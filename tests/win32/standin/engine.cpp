@@ -31,11 +31,18 @@ std::optional<COREWEBVIEW2_WEB_ERROR_STATUS> engine::unreachable_status(const st
     return std::nullopt;
 }
 
+std::optional<std::string> engine::redirect_target(const std::string& url) const {
+    const auto found = redirects.find(url);
+    if (found == redirects.end()) return std::nullopt;
+    return found->second;
+}
+
 void engine::clear_records() {
     runtime_installed = true;
     unreachable.clear();
     environment_failure.reset();
     controller_failure.reset();
+    redirects.clear();
     navigations.clear();
     scripts.clear();
     script_runs.clear();

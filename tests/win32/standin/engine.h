@@ -34,6 +34,7 @@ struct engine {
     std::vector<std::pair<std::string, COREWEBVIEW2_WEB_ERROR_STATUS>> unreachable;
     std::optional<std::pair<HRESULT, bool>> environment_failure;  // the code, and whether the handler gets it
     std::optional<HRESULT> controller_failure;
+    std::map<std::string, std::string> redirects;  // from URL -> target
 
     std::vector<asked_navigation> navigations;
     std::vector<document_script> scripts;
@@ -54,6 +55,7 @@ struct engine {
     // Calls come from the UI thread only, as the engine requires.
     HRESULT check_thread() const { return queue.on_ui_thread() ? S_OK : RPC_E_WRONG_THREAD; }
     std::optional<COREWEBVIEW2_WEB_ERROR_STATUS> unreachable_status(const std::string& url) const;
+    std::optional<std::string> redirect_target(const std::string& url) const;
     void clear_records();
 };
 

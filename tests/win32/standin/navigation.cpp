@@ -18,6 +18,8 @@ struct webview::navigation {
     bool user_initiated;
     bool reload;
     std::shared_ptr<navigation_outcome> outcome;
+    bool redirected = false;  // NavigationStarting is raised again, with the same id
+    int redirects = 0;
     bool finished = false;    // NavigationCompleted was raised
     bool superseded = false;  // a newer navigation or Stop(): only its completion is left
 };
@@ -75,6 +77,8 @@ served_response read_response(ICoreWebView2WebResourceResponse* response) {
     return served;
 }
 
+constexpr int longest_redirect_chain = 20;
+
 bool is_error_status(const served_response& served) { return served.answered && served.status >= 400; }
 
 }  // namespace
@@ -91,15 +95,15 @@ void webview::record_script_runs(const std::string& document_url, int frame_id) 
 
 void webview::begin_navigation(std::string url, int frame_id, bool user_initiated, bool reload,
                                std::shared_ptr<navigation_outcome> outcome) {
-    auto step = std::make_shared<navigation>(
-        navigation{the_engine().next_navigation_id++, std::move(url), frame_id, user_initiated, reload, std::move(outcome)});
+    auto step = std::make_shared<navigation>(navigation{the_engine().next_navigation_id++, canonical_uri(url), frame_id,
+                                                        user_initiated, reload, std::move(outcome)});
     com_ptr<webview> self = com_ptr<webview>::share(this);
     the_engine().queue.post([self, step] { self->navigation_starting_step(step); });
 }
 
 void webview::navigation_starting_step(std::shared_ptr<navigation> step) {
     if (is_closed()) return;
-    auto args = make_object<navigation_starting_args>(step->url, step->user_initiated, false, step->id);
+    auto args = make_object<navigation_starting_args>(step->url, step->user_initiated, step->redirected, step->id);
     if (step->frame_id == 0) {
         navigation_starting_.raise(static_cast<ICoreWebView2*>(this), args.get());
     } else {
@@ -119,7 +123,7 @@ void webview::navigation_starting_step(std::shared_ptr<navigation> step) {
         return;
     }
     if (step->frame_id == 0) {
-        if (auto superseded = std::exchange(main_navigation_, step)) {
+        if (auto superseded = std::exchange(main_navigation_, step); superseded && superseded != step) {
             superseded->superseded = true;
             the_engine().queue.post([self, superseded] {
                 self->navigation_completed_step(superseded, false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
@@ -134,6 +138,17 @@ void webview::navigation_request_step(std::shared_ptr<navigation> step) {
     com_ptr<webview> self = com_ptr<webview>::share(this);
     request_resource(step->url, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT, [self, step](const served_response& served) {
         if (self->is_closed() || step->superseded) return;
+        if (auto target = the_engine().redirect_target(step->url); target && !served.answered) {
+            // The server answers with a redirect: the same navigation starts again at the target.
+            if (++step->redirects > longest_redirect_chain) {
+                self->navigation_completed_step(step, false, COREWEBVIEW2_WEB_ERROR_STATUS_REDIRECT_FAILED);
+                return;
+            }
+            step->url = canonical_uri(*target);
+            step->redirected = true;
+            self->navigation_starting_step(step);
+            return;
+        }
         const auto unreachable = served.answered ? std::nullopt : the_engine().unreachable_status(step->url);
         // An HTTP error still loads the server's page, but the navigation does not succeed.
         const bool failed = unreachable || is_error_status(served);
@@ -297,7 +312,7 @@ void webview::raise_new_window(const std::string& url, bool user_initiated, std:
     com_ptr<webview> self = com_ptr<webview>::share(this);
     the_engine().queue.post([self, url, user_initiated, outcome] {
         if (self->is_closed()) return;
-        auto args = make_object<new_window_args>(url, user_initiated);
+        auto args = make_object<new_window_args>(canonical_uri(url), user_initiated);
         self->new_window_requested_.raise(static_cast<ICoreWebView2*>(self.get()), args.get());
         args->gate->handlers_done([args, outcome] {
             outcome->raised = true;
@@ -369,7 +384,7 @@ void webview::fetch(const std::string& url, COREWEBVIEW2_WEB_RESOURCE_CONTEXT co
     com_ptr<webview> self = com_ptr<webview>::share(this);
     the_engine().queue.post([self, url, context, frame_id, outcome] {
         if (self->is_closed() || (frame_id != 0 && !self->find_frame(frame_id))) return;
-        self->request_resource(url, context, [outcome](const served_response& served) { *outcome = served; });
+        self->request_resource(canonical_uri(url), context, [outcome](const served_response& served) { *outcome = served; });
     });
 }
 

@@ -30,6 +30,9 @@ STANDIN_API void set_runtime_installed(bool installed);
 // A navigation to a URL starting with `url_prefix` that no WebResourceRequested handler answers
 // completes with IsSuccess FALSE and `status`.
 STANDIN_API void set_unreachable(const std::string& url_prefix, COREWEBVIEW2_WEB_ERROR_STATUS status);
+// A navigation to exactly `from_url` that no WebResourceRequested handler answers is redirected by
+// the server to `to_url`: NavigationStarting again, IsRedirected TRUE, the same NavigationId.
+STANDIN_API void set_redirect(const std::string& from_url, const std::string& to_url);
 // CreateCoreWebView2EnvironmentWithOptions fails with `code` while the runtime still reports its
 // version: returned from the call, or (`in_handler`) the call succeeds and its completion handler
 // gets `code` and no environment, as the engine may do.

@@ -1,5 +1,7 @@
 #include "tests/win32/standin/text.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include <objbase.h>
@@ -31,6 +33,29 @@ HRESULT copy_out(const std::string& text, LPWSTR* out) {
     if (!*out) return E_OUTOFMEMORY;
     std::memcpy(*out, wide.c_str(), bytes);
     return S_OK;
+}
+
+std::string canonical_uri(const std::string& uri) {
+    const auto colon = uri.find("://");
+    if (colon == std::string::npos) return uri;
+    std::string scheme = uri.substr(0, colon);
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const char* default_port = scheme == "http" || scheme == "ws" ? ":80" : scheme == "https" || scheme == "wss" ? ":443" : nullptr;
+    if (!default_port) return uri;
+    const std::size_t authority_start = colon + 3;
+    const std::size_t authority_end = std::min(uri.find_first_of("/?#", authority_start), uri.size());
+    std::string authority = uri.substr(authority_start, authority_end - authority_start);
+    // The host is what follows any user info; only it is folded, not the user's name.
+    const std::size_t at = authority.rfind('@');
+    const std::size_t host_start = at == std::string::npos ? 0 : at + 1;
+    for (std::size_t i = host_start; i < authority.size(); ++i)
+        authority[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(authority[i])));
+    if (authority.size() >= std::strlen(default_port) &&
+        authority.compare(authority.size() - std::strlen(default_port), std::string::npos, default_port) == 0 &&
+        authority.find(']', authority.size() - std::strlen(default_port)) == std::string::npos)
+        authority.erase(authority.size() - std::strlen(default_port));
+    const std::string rest = uri.substr(authority_end);
+    return scheme + "://" + authority + (rest.empty() || rest[0] != '/' ? "/" : "") + rest;
 }
 
 bool matches_wildcard(const std::string& pattern, const std::string& text) {

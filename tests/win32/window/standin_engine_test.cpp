@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -363,6 +364,81 @@ TEST_F(standin_engine, an_environment_failure_comes_from_the_call_or_from_the_ha
         EXPECT_EQ(handed, in_handler ? code : S_OK);
         EXPECT_FALSE(environment_given);
     }
+}
+
+TEST_F(standin_engine, a_redirect_starts_the_same_navigation_again_and_its_cancel_keeps_the_page) {
+    ASSERT_TRUE(standin::raise_navigation("https://planner.example/", 0, true).success);
+    standin::set_redirect("https://planner.example/out", "https://elsewhere.example/");
+    std::vector<std::string> seen;
+    EventRegistrationToken token;
+    core->add_NavigationStarting(make_callback<ICoreWebView2NavigationStartingEventHandler>(
+                                     IID_ICoreWebView2NavigationStartingEventHandler,
+                                     [&](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+                                         LPWSTR uri = nullptr;
+                                         BOOL redirected = FALSE;
+                                         UINT64 id = 0;
+                                         args->get_Uri(&uri);
+                                         args->get_IsRedirected(&redirected);
+                                         args->get_NavigationId(&id);
+                                         const std::string target = take(uri);
+                                         seen.push_back(target + (redirected ? " redirected " : " ") + std::to_string(id));
+                                         if (target.find("elsewhere") != std::string::npos) args->put_Cancel(TRUE);
+                                         return S_OK;
+                                     })
+                                     .get(),
+                                 &token);
+    const auto outcome = standin::raise_navigation("https://planner.example/out", 0, true);
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_EQ(outcome.status, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
+    ASSERT_EQ(seen.size(), 2u);
+    const std::string id = seen[0].substr(seen[0].rfind(' ') + 1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"https://planner.example/out " + id,
+                                              "https://elsewhere.example/ redirected " + id}));
+    EXPECT_EQ(standin::current_source(), "https://planner.example/");
+}
+
+TEST_F(standin_engine, handlers_get_urls_in_the_engines_canonical_form) {
+    std::vector<std::string> seen;
+    EventRegistrationToken token;
+    core->add_NavigationStarting(make_callback<ICoreWebView2NavigationStartingEventHandler>(
+                                     IID_ICoreWebView2NavigationStartingEventHandler,
+                                     [&](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+                                         LPWSTR uri = nullptr;
+                                         args->get_Uri(&uri);
+                                         seen.push_back(take(uri));
+                                         return S_OK;
+                                     })
+                                     .get(),
+                                 &token);
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"HTTP://Planner.Example:80", "http://planner.example/"},
+        {"https://Planner.Example:443/a?b#c", "https://planner.example/a?b#c"},
+        {"https://planner.example:8443?q", "https://planner.example:8443/?q"},
+        {"http://User@Shell.LocalHost:80/index.html", "http://User@shell.localhost/index.html"},
+        {"zuvo-desktop://Auth?code=X", "zuvo-desktop://Auth?code=X"},
+    };
+    for (const auto& [given, _] : rows) standin::raise_navigation(given, 0, false);
+    ASSERT_EQ(seen.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(seen[i], rows[i].second) << rows[i].first;
+}
+
+TEST(standin_loader, the_engine_needs_a_single_threaded_apartment) {
+    HRESULT without_com = S_OK, in_a_multithreaded_one = S_OK;
+    std::thread([&] {
+        without_com = CreateCoreWebView2Environment(make_callback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+                                                        IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+                                                        [](HRESULT, ICoreWebView2Environment*) { return S_OK; })
+                                                        .get());
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        in_a_multithreaded_one = CreateCoreWebView2Environment(
+            make_callback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+                IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+                [](HRESULT, ICoreWebView2Environment*) { return S_OK; })
+                .get());
+        CoUninitialize();
+    }).join();
+    EXPECT_EQ(without_com, CO_E_NOTINITIALIZED);
+    EXPECT_EQ(in_a_multithreaded_one, RPC_E_CHANGED_MODE);
 }
 
 }  // namespace
