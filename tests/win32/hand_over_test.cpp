@@ -153,12 +153,24 @@ TEST_F(hand_over, a_normal_exit_releases_the_mutex_and_the_window_so_the_next_st
     EXPECT_NE(::GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     ::ReleaseMutex(mutex);
     ::CloseHandle(mutex);
-    // The next start is the running copy: it gets as far as the main window, which this build
-    // cannot create, so it ends through the fatal path.
+    // The next start is the running copy: it gets as far as the main window's set-up, which the
+    // web engine cannot pass here (no loader beside the program in the build, or one with no
+    // runtime under Wine), so it ends through the fatal path, once its message has been read.
     const auto error_file = folder_ / "stderr.txt";
     auto next = start_program(L"", {.error_file = error_file, .working_folder = {}});
+    HWND box = nullptr;
+    for (int attempt = 0; attempt < 2000 && !box; ++attempt) {
+        box = ::FindWindowW(L"#32770", L"ZUVO");
+        if (!box) std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_NE(box, nullptr) << "the fatal message did not show";
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(next.wait(20s), fail_fast_status);
-    EXPECT_EQ(read_file(error_file), "Failed to setup app: the embedded web view is not available in this build\n");
+    const std::string message = read_file(error_file);
+    EXPECT_EQ(message.rfind("Failed to setup app: ", 0), 0u) << message;
+    const bool engine_missing = message.find("Microsoft Edge WebView2 Runtime") != std::string::npos ||
+                                message.find("The installation of ZUVO is broken") != std::string::npos;
+    EXPECT_TRUE(engine_missing) << message;
 }
 
 TEST_F(hand_over, a_link_opened_through_the_shell_starts_the_program_which_hands_it_to_the_running_copy) {
