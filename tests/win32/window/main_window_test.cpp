@@ -116,6 +116,36 @@ TEST_F(main_window, a_move_is_one_event_with_the_outer_position) {
     EXPECT_EQ(*window->outer_position(), (fw::physical_position{120, 90}));
 }
 
+TEST_F(main_window, a_place_on_no_present_monitor_becomes_the_nearest_monitors_work_area) {
+    auto* window = open();
+    ASSERT_NE(window, nullptr);
+    const auto size = *window->inner_size();
+    ASSERT_TRUE(window->set_outer_position({40000, 40000}).ok());
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    ::GetMonitorInfoW(::MonitorFromWindow(window->handle(), MONITOR_DEFAULTTONEAREST), &info);
+    EXPECT_NE(::MonitorFromWindow(window->handle(), MONITOR_DEFAULTTONULL), nullptr);
+    EXPECT_EQ(*window->outer_position(), (fw::physical_position{info.rcWork.left, info.rcWork.top}));
+    EXPECT_EQ(*window->inner_size(), size) << "the size stays";
+    // A place partly on a monitor is taken as it is.
+    ASSERT_TRUE(window->set_outer_position({-200, -100}).ok());
+    EXPECT_EQ(*window->outer_position(), (fw::physical_position{-200, -100}));
+}
+
+TEST_F(main_window, a_place_and_size_asked_while_maximised_are_where_un_maximising_returns) {
+    auto* window = open();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->show().ok());
+    ASSERT_TRUE(window->maximize().ok());
+    ASSERT_TRUE(::IsZoomed(window->handle()));
+    ASSERT_TRUE(window->set_outer_position({70, 50}).ok());
+    ASSERT_TRUE(window->set_inner_size({900, 640}).ok());
+    EXPECT_TRUE(::IsZoomed(window->handle())) << "the window stays maximised";
+    ASSERT_TRUE(window->unmaximize().ok());
+    EXPECT_EQ(*window->outer_position(), (fw::physical_position{70, 50}));
+    EXPECT_EQ(*window->inner_size(), (fw::physical_size{900, 640}));
+}
+
 TEST_F(main_window, the_engine_is_told_of_every_move_so_its_popups_follow) {
     auto* window = open();
     ASSERT_NE(window, nullptr);
