@@ -31,6 +31,8 @@ test_packages=(
   openbox xdotool x11-utils imagemagick appstream python3-pytest python3-gi gir1.2-gtk-3.0 zip
   # reading a dialog's texts as a screen reader does (the accessibility bus, its client, gdbus)
   at-spi2-core gir1.2-atspi-2.0 libglib2.0-bin
+  # the desktop's proxy settings in the update tests: GNOME's schema and GLib's PAC runner
+  gsettings-desktop-schemas glib-networking-services
   # more desktops for the end-to-end tests: X11 window managers and a headless Wayland compositor
   mutter metacity weston
   # the Windows build (mingw-w64) and its tests (Wine, 64-bit)

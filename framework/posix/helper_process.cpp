@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #ifdef __linux__
+#include <sched.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #endif
 
 #include <cerrno>
@@ -37,6 +39,23 @@ public:
 private:
     int fd_;
 };
+
+// Lowers `process` (0: this one) to background work: where processors are few, the window's
+// processes go first. The idle scheduling class gives it a processor only when no other task
+// wants one (the nice value counts where the class is refused); the idle I/O priority does the
+// same for the disk. A failure leaves the process as it was.
+void run_in_background(pid_t process) {
+    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(process), helper_niceness);
+#ifdef __linux__
+    const sched_param no_priority{};
+    (void)::sched_setscheduler(process, SCHED_IDLE, &no_priority);
+    // ioprio_set has no C library wrapper: IOPRIO_WHO_PROCESS, IOPRIO_CLASS_IDLE.
+    constexpr int ioprio_who_process = 1;
+    constexpr int ioprio_class_idle = 3;
+    constexpr int ioprio_class_shift = 13;
+    (void)::syscall(SYS_ioprio_set, ioprio_who_process, process, ioprio_class_idle << ioprio_class_shift);
+#endif
+}
 
 int wait_for(pid_t child) {
     int status = 0;
@@ -67,6 +86,10 @@ result<std::string> run_helper_program(const std::filesystem::path& program, std
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return fail(system_error("cannot start the helper", spawned));
     theirs.reset();
+    // posix_spawn returns once the helper's program is loaded and its dynamic loader begins: from
+    // here on, that work and the helper's own run in the background. (posix_spawn's own
+    // scheduling attributes take no idle class.)
+    run_in_background(child);
 
     // Writing and reading take turns as the helper allows, so a helper that answers while it
     // still reads never waits on this side.
@@ -113,8 +136,8 @@ void end_with_starter() {
     // or no one to read its answer (it then takes back what it made).
     (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
 #endif
-    // Background work: where processors are few, the window's processes go first.
-    (void)::setpriority(PRIO_PROCESS, 0, helper_niceness);
+    // Its starter lowered it already; a helper started otherwise lowers itself.
+    run_in_background(0);
 }
 
 }  // namespace zuvo::fw::posix

@@ -32,15 +32,6 @@ const std::string web_message_host_function = R"JS((function () {
   };
 })())JS";
 
-std::string top_frame_only(std::string_view script) {
-    std::string wrapped = "if (";
-    wrapped += top_frame_guard;
-    wrapped += ") {\n";
-    wrapped += script;
-    wrapped += "\n}";
-    return wrapped;
-}
-
 std::vector<std::string> document_scripts(const window_options& options) {
     std::vector<std::string> scripts;
     for (const auto& script : options.init_scripts) scripts.push_back(top_frame_only(script));

@@ -1,21 +1,14 @@
 #pragma once
 // The scripts of every new top-level document of a window, as the engine is given them. The engine
 // runs a document-created script in child frames too, so each one is wrapped to do nothing unless
-// its document is the top one; `window.top` cannot be replaced by a page.
+// its document is the top one (framework/top_frame_script.h).
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "framework/top_frame_script.h"
 #include "framework/window.h"
 
 namespace zuvo::fw::win32 {
-
-// The condition each document script runs under.
-inline constexpr std::string_view top_frame_guard = "window === window.top";
-
-// `script` as it runs in the top document only: "if (<guard>) {", a line break, the script, a line
-// break and "}" (the line breaks keep a closing line comment of the script inside the block).
-std::string top_frame_only(std::string_view script);
 
 // The host function of the host scripts (framework/host_script.h) on this engine: invoke(command,
 // args) posts {id, cmd, args} with chrome.webview.postMessage and resolves with the answer that

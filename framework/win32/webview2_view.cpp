@@ -15,6 +15,7 @@
 #include "framework/win32/frame_navigations.h"
 #include "framework/win32/input_presses.h"
 #include "framework/win32/page_failures.h"
+#include "framework/win32/posted_tasks.h"
 #include "framework/win32/view_settings.h"
 #include "framework/win32/web_messages.h"
 #include "framework/win32/wide_text.h"
@@ -24,7 +25,9 @@ namespace zuvo::fw::win32 {
 struct webview2_view::state {
     state(const window_options& options_, const app_config& config_, window& owner_, window_host& host_,
           std::function<void()> engine_lost_)
-        : options(options_), config(config_), owner(owner_), host(host_), engine_lost(std::move(engine_lost_)) {}
+        : options(options_), config(config_), owner(owner_), host(host_), engine_lost(std::move(engine_lost_)) {
+        can_defer = later.open().ok();
+    }
 
     window_options options;
     const app_config& config;
@@ -50,6 +53,12 @@ struct webview2_view::state {
     program_navigation order;
     crash_loop_limit crashes;
     input_presses presses{session_last_input_tick};
+    // A script asked for while the engine asks about a main-frame navigation runs once that
+    // question is answered: the engine would run it in the navigation's new document otherwise,
+    // and a refused navigation has none.
+    bool judging_main_navigation = false;
+    posted_tasks later;
+    bool can_defer = false;
 
     result<void> subscribe();
     HRESULT register_scripts_from(std::size_t index, std::uint64_t attached);
@@ -60,6 +69,7 @@ struct webview2_view::state {
     std::string source() const;
 
     void on_navigation_starting(ICoreWebView2NavigationStartingEventArgs* args);
+    void judge_main_navigation(ICoreWebView2NavigationStartingEventArgs* args);
     void on_frame_navigation_starting(ICoreWebView2NavigationStartingEventArgs* args);
     void on_content_loading();
     void on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args);
@@ -263,6 +273,12 @@ std::string webview2_view::state::source() const {
 // ---- events ----
 
 void webview2_view::state::on_navigation_starting(ICoreWebView2NavigationStartingEventArgs* args) {
+    judging_main_navigation = true;
+    judge_main_navigation(args);
+    judging_main_navigation = false;
+}
+
+void webview2_view::state::judge_main_navigation(ICoreWebView2NavigationStartingEventArgs* args) {
     const std::string uri = read_engine_text([args](LPWSTR* text) { return args->get_Uri(text); });
     const bool user_gesture = flag(&ICoreWebView2NavigationStartingEventArgs::get_IsUserInitiated, args);
     const bool redirect = flag(&ICoreWebView2NavigationStartingEventArgs::get_IsRedirected, args);
@@ -436,6 +452,13 @@ result<void> webview2_view::evaluate_script(const std::string& script) {
     state& s = *state_;
     if (!s.ready) {
         s.asked_scripts.push_back(script);
+        return {};
+    }
+    if (s.judging_main_navigation && s.can_defer) {
+        const std::uint64_t attached = s.attachment;
+        s.later.post([&s, script, attached] {
+            if (attached == s.attachment) (void)s.run_script(script);
+        });
         return {};
     }
     return s.run_script(script);

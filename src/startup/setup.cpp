@@ -9,6 +9,7 @@
 #include "src/navigation/navigation_policy.h"
 #include "src/navigation/planner_origin.h"
 #include "src/navigation/served_content.h"
+#include "src/update/first_page_gate.h"
 #include "src/update/update_task.h"
 #include "src/page_scripts/page_scripts.h"
 
@@ -56,7 +57,16 @@ fw::window_options main_window_options(const fw::app_handle& app, std::string_vi
 
 result<void> setup(fw::app_handle app) {
     const std::string version_text = app.config().version_text;
-    auto created = app.create_window(main_window_options(app, version_text));
+    auto options = main_window_options(app, version_text);
+    // The update task waits for the first planner page, so that the engine's start-up goes first.
+    auto first_page = std::make_shared<update::first_page_gate>();
+    options.on_page_load = [first_page, shown = std::move(options.on_page_load),
+                            origin = navigation::planner_origin().origin()](fw::window& window, const std::string& url,
+                                                                          fw::page_load_event event) {
+        shown(window, url, event);
+        if (event == fw::page_load_event::finished) first_page->page_loaded(url, origin);
+    };
+    auto created = app.create_window(std::move(options));
     if (!created) return created.failure();
 
     auto* deep_links = static_cast<navigation::deep_link_component*>(app.find_component("deep-link"));
@@ -67,7 +77,7 @@ result<void> setup(fw::app_handle app) {
         for (const auto& text : deep_links->current_links())
             if (auto link = url::parse(text)) navigation::handle_deep_link(app, *link);
     }
-    app.spawn_task([app] { update::update_task(app); });
+    app.spawn_task([app, first_page] { update::update_task(app, *first_page); });
     return {};
 }
 

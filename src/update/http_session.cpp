@@ -1,5 +1,7 @@
 #include "src/update/http_session.h"
 
+#include "src/update/update_log.h"
+#include "support/http/desktop_proxy.h"
 #include "support/text/ascii_case.h"
 
 namespace zuvo::update {
@@ -16,6 +18,10 @@ private:
     http::client client_;
 };
 
+// How long one address's proxy lookup may take (a proxy auto-configuration script may have to be
+// fetched first) before the address is left to the proxy variables.
+constexpr long proxy_lookup_timeout_ms = 10000;
+
 bool is_accept(const std::string& name) { return text::equals_ignoring_ascii_case(name, "accept"); }
 
 }  // namespace
@@ -27,6 +33,8 @@ http::client_options updater_client_options(const update_settings& settings) {
     options.accept_invalid_hostnames = settings.accept_invalid_hostnames;
     options.timeout_ms = settings.timeout_ms;
     options.loopback_trusted_pem = settings.loopback_trusted_pem;
+    // The desktop's proxy settings, as the web view follows them, for each address fetched.
+    options.proxies = http::desktop_proxy_lookup(proxy_lookup_timeout_ms, log_update_reason);
     return options;
 }
 

@@ -23,7 +23,7 @@ public:
 using session_factory = std::function<result<std::unique_ptr<http_session>>(const http::client_options& options)>;
 
 // The client options every updater request uses: the settings' User-Agent, TLS flags, time limit
-// and loopback test certificate.
+// and loopback test certificate, and the desktop's proxy settings for each address.
 http::client_options updater_client_options(const update_settings& settings);
 
 // Sessions on the real HTTPS client.

@@ -66,12 +66,14 @@ void attempt_update(const fw::app_handle& app) {
 
 }  // namespace
 
-void update_task(fw::app_handle app) {
+void update_task(fw::app_handle app, first_page_gate& first_page) {
     // A system package is updated by the package manager; the program asks no update host.
     if (!build::self_update) {
         log_update_reason("no update check: this build is updated by the system's package manager");
         return;
     }
+    // No planner page after the bound (a planner that cannot be reached): the check goes ahead.
+    (void)first_page.wait(first_page_wait_bound);
     // Nothing an update host sends may end the program: whatever escapes the attempt (an
     // allocation that failed, say) ends the attempt only, like any other failure.
     try {

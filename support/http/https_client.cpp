@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -203,12 +204,32 @@ result<client> client::create(client_options options) {
     return client(std::move(s));
 }
 
-result<response> client::get(const std::string& url, const get_options& options) {
-    CURL* h = state_->handle;
-    const client_options& o = state_->options;
+namespace {
+
+bool is_https(std::string_view url) {
+    return url.size() >= 8 && text::equals_ignoring_ascii_case(url.substr(0, 8), "https://");
+}
+
+bool is_redirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// One request's answer, and where it sends the client next when the client follows redirects
+// itself.
+struct exchange {
+    response answer;
+    std::optional<std::string> redirect_to;
+};
+
+// One request to `current`: `url` itself, or a redirect target of it (messages name `url`).
+result<exchange> exchange_once(CURL* h, const client_options& o, const std::string& trusted_bundle,
+                               const std::string& url, const std::string& current, const get_options& options,
+                               const proxy_choice& choice, std::optional<long> timeout_ms) {
+    const bool follow_here = static_cast<bool>(o.proxies);
     curl_easy_reset(h);
 
-    response answer;
+    exchange done;
+    response& answer = done.answer;
     transfer t{&answer, &options, std::nullopt, std::nullopt};
     char error_text[CURL_ERROR_SIZE] = {};
 
@@ -220,27 +241,29 @@ result<response> client::get(const std::string& url, const get_options& options)
     }
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> header_guard(header_list, curl_slist_free_all);
 
-    const bool secure = url.size() >= 8 && text::equals_ignoring_ascii_case(std::string_view(url).substr(0, 8), "https://");
+    const bool secure = is_https(url);
     bool set_up = true;
     const auto set = [&set_up](CURLcode code) { set_up = set_up && code == CURLE_OK; };
-    set(curl_easy_setopt(h, CURLOPT_URL, url.c_str()));
+    set(curl_easy_setopt(h, CURLOPT_URL, current.c_str()));
     set(curl_easy_setopt(h, CURLOPT_HTTPGET, 1L));
     set(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
     set(curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text));
     set(curl_easy_setopt(h, CURLOPT_USERAGENT, o.user_agent.c_str()));
     set(curl_easy_setopt(h, CURLOPT_HTTPHEADER, header_list));
-    set(curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https"));
-    set(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L));
-    set(curl_easy_setopt(h, CURLOPT_MAXREDIRS, o.max_redirects));
-    // A secure request never continues over plain HTTP.
-    set(curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https"));
+    set(curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, secure ? "https" : "http,https"));
+    if (!follow_here) {
+        set(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L));
+        set(curl_easy_setopt(h, CURLOPT_MAXREDIRS, o.max_redirects));
+        // A secure request never continues over plain HTTP.
+        set(curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https"));
+    }
     set(curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, o.accept_invalid_certificates ? 0L : 1L));
     set(curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, o.accept_invalid_hostnames ? 0L : 2L));
-    if (!state_->trusted_bundle.empty() && is_loopback_url(url)) {
-        curl_blob bundle{state_->trusted_bundle.data(), state_->trusted_bundle.size(), CURL_BLOB_COPY};
+    if (!trusted_bundle.empty() && is_loopback_url(current)) {
+        curl_blob bundle{const_cast<char*>(trusted_bundle.data()), trusted_bundle.size(), CURL_BLOB_COPY};
         set(curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &bundle));
     }
-    if (o.timeout_ms) set(curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, *o.timeout_ms));
+    if (timeout_ms) set(curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, *timeout_ms));
     set(curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header));
     set(curl_easy_setopt(h, CURLOPT_HEADERDATA, &t));
     set(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body));
@@ -248,15 +271,29 @@ result<response> client::get(const std::string& url, const get_options& options)
     set(curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_transfer_info));
     set(curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t));
     set(curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L));
-    // No CURLOPT_NOPROXY, and CURLOPT_PROXY only for the one variable libcurl ignores on its own
-    // (upper-case HTTP_PROXY, for plain-HTTP requests): libcurl applies the proxy environment
-    // variables, NO_PROXY included.
-    if (!secure && std::getenv("http_proxy") == nullptr) {
-        if (const char* upper = std::getenv("HTTP_PROXY"); upper != nullptr && *upper != '\0') {
-            set(curl_easy_setopt(h, CURLOPT_PROXY, upper));
+    switch (choice.how) {
+    case proxy_choice::way::environment:
+        // No CURLOPT_NOPROXY, and CURLOPT_PROXY only for the one variable libcurl ignores on its
+        // own (upper-case HTTP_PROXY, for plain-HTTP requests): libcurl applies the proxy
+        // environment variables, NO_PROXY included.
+        if (!is_https(current) && std::getenv("http_proxy") == nullptr) {
+            if (const char* upper = std::getenv("HTTP_PROXY"); upper != nullptr && *upper != '\0') {
+                set(curl_easy_setopt(h, CURLOPT_PROXY, upper));
+            }
         }
+        break;
+    case proxy_choice::way::direct:
+        // An empty proxy is libcurl's "none", whatever the variables say.
+        set(curl_easy_setopt(h, CURLOPT_PROXY, ""));
+        break;
+    case proxy_choice::way::proxy:
+        // The lookup has applied its own exceptions already: NO_PROXY must not undo its answer.
+        set(curl_easy_setopt(h, CURLOPT_PROXY, choice.proxy_url.c_str()));
+        set(curl_easy_setopt(h, CURLOPT_NOPROXY, ""));
+        break;
     }
     if (!set_up) return fail("the HTTP request could not be prepared");
+    if (t.cancelled()) return fail("the request for " + url + " was cancelled");
 
     const CURLcode code = curl_easy_perform(h);
     long status = 0;
@@ -270,7 +307,7 @@ result<response> client::get(const std::string& url, const get_options& options)
             answer.body_error = "error decoding response body: " + *t.refused;
             answer.status = static_cast<int>(status);
             answer.reason = std::string(reason_phrase(answer.status));
-            return answer;
+            return done;
         }
         std::string detail = error_text[0] != '\0' ? error_text : curl_easy_strerror(code);
         const std::string message = "error sending request for url (" + url + "): " + detail;
@@ -281,7 +318,52 @@ result<response> client::get(const std::string& url, const get_options& options)
     }
     answer.status = static_cast<int>(status);
     answer.reason = std::string(reason_phrase(answer.status));
-    return answer;
+    if (follow_here && code == CURLE_OK && is_redirect(status)) {
+        char* target = nullptr;
+        if (curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target != nullptr) {
+            done.redirect_to = std::string(target);
+        }
+    }
+    return done;
+}
+
+}  // namespace
+
+result<response> client::get(const std::string& url, const get_options& options) {
+    const client_options& o = state_->options;
+    if (!o.proxies) {
+        auto done =
+            exchange_once(state_->handle, o, state_->trusted_bundle, url, url, options, proxy_choice{}, o.timeout_ms);
+        if (!done) return done.failure();
+        return std::move(done->answer);
+    }
+    // Each address of a redirect chain gets its own answer from the lookup: its host may be one
+    // that the proxy settings send elsewhere. So redirects are followed here, as libcurl would.
+    const bool secure = is_https(url);
+    using clock = std::chrono::steady_clock;
+    const auto deadline =
+        o.timeout_ms ? std::optional(clock::now() + std::chrono::milliseconds(*o.timeout_ms)) : std::nullopt;
+    std::string current = url;
+    for (long followed = 0;; ++followed) {
+        std::optional<long> left_ms;
+        if (deadline) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - clock::now());
+            left_ms = std::max<long>(1, static_cast<long>(left.count()));
+        }
+        auto done =
+            exchange_once(state_->handle, o, state_->trusted_bundle, url, current, options, o.proxies(current), left_ms);
+        if (!done) return done.failure();
+        if (!done->redirect_to) return std::move(done->answer);
+        if (followed >= o.max_redirects) {
+            return fail("error sending request for url (" + url + "): Maximum (" + std::to_string(o.max_redirects) +
+                        ") redirects followed");
+        }
+        if (secure && !is_https(*done->redirect_to)) {
+            return fail("error sending request for url (" + url + "): a secure request was redirected to " +
+                        *done->redirect_to);
+        }
+        current = std::move(*done->redirect_to);
+    }
 }
 
 bool is_loopback_url(std::string_view url) {

@@ -1,6 +1,7 @@
 #pragma once
-// A small HTTPS GET client: the system's certificate store, the proxy environment variables,
-// redirects followed, the whole body read into memory up to a limit the caller names.
+// A small HTTPS GET client: the system's certificate store, the proxy environment variables or a
+// route the caller picks for each address, redirects followed, the whole body read into memory up
+// to a limit the caller names.
 #include <atomic>
 #include <cstddef>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/http/proxy_choice.h"
 #include "support/result.h"
 
 namespace zuvo::http {
@@ -28,6 +30,10 @@ struct client_options {
     std::string loopback_trusted_pem;
     std::optional<long> timeout_ms;  // nothing: no time limit
     long max_redirects = 10;
+    // Asked for the route of every address fetched, each redirect target included; none: the
+    // proxy environment variables decide. Only the libcurl client asks it: the Windows client
+    // keeps WinHTTP's proxy rules.
+    proxy_lookup proxies;
 };
 
 struct response {

@@ -5,6 +5,7 @@ only the update attempt is gone, silently."""
 
 import json
 import os
+import subprocess
 import threading
 import time
 
@@ -18,7 +19,7 @@ from update_releases import PACKAGE_PATH, InstallerRuns, recording_installer_zip
 # The update_host and releases fixtures.
 pytest_plugins = ["update_fixtures"]
 
-# Long enough for a check that would come: it is sent at set-up, before the first planner page.
+# Long enough for a check that would come: it is sent once the first planner page has loaded.
 QUIET_S = 2.0
 UPDATE_LIBRARIES = ("libcurl", "libssl", "libcrypto", "libsodium", "libzip")
 LOG_PREFIX = "zuvo-desktop update: "
@@ -41,8 +42,22 @@ def children(pid):
     return found
 
 
+SCHED_IDLE = 5  # the scheduling policy's number in /proc/<pid>/stat
+
+
+def io_class(pid):
+    """The I/O scheduling class of `pid` as ionice names it ("idle", "best-effort: prio 4" ...)."""
+    return subprocess.run(["ionice", "-p", str(pid)], capture_output=True, text=True, check=True,
+                          timeout=10).stdout.strip()
+
+
 def update_helpers(pid):
     """{pid: niceness} of the program's update helpers running now."""
+    return {child: priority[0] for child, priority in helper_priorities(pid).items()}
+
+
+def helper_priorities(pid):
+    """{pid: (niceness, scheduling policy)} of the program's update helpers running now."""
     found = {}
     for child in children(pid):
         try:
@@ -52,7 +67,9 @@ def update_helpers(pid):
             continue
         name = fields[fields.index("(") + 1:fields.rindex(")")]
         if name == "zuvo-desktop-up":  # the command name, cut at 15 characters
-            found[child] = int(fields[fields.rindex(")") + 2:].split()[16])
+            # Fields 19 (nice) and 41 (policy), counted from 1 with the pid first.
+            after_name = fields[fields.rindex(")") + 2:].split()
+            found[child] = (int(after_name[16]), int(after_name[38]))
     return found
 
 
@@ -83,8 +100,11 @@ def test_the_check_runs_in_the_helper_and_the_window_process_never_loads_its_lib
     window = run.wait_window()
     update_host.wait_for_request("/desktop/latest.json")
     stub.wait_for_report("/dashboard")
-    # While the host holds its answer the helper waits, as background work beside the window.
-    assert list(update_helpers(run.pid).values()) == [10]
+    # While the host holds its answer the helper waits, as background work beside the window: in
+    # the idle scheduling class and I/O priority, and niced where that class would be refused.
+    ((helper, priority),) = helper_priorities(run.pid).items()
+    assert priority == (10, SCHED_IDLE)
+    assert io_class(helper) == "idle"
     hold.set()
     # No newer release: the helper ends, and nothing of it stays in the program.
     wait_until(lambda: update_helpers(run.pid) == {}, 10, "the update helper to end")
@@ -119,3 +139,33 @@ def test_a_refused_update_says_why_in_one_line_only_when_the_update_log_is_asked
     assert lines == ([expected] if logged else [])
     assert "s3cret" not in run.stderr_text()
     assert not InstallerRuns(home.root).started()
+
+
+def test_the_update_check_waits_for_the_first_planner_page(app, stub, home, settings, update_host):
+    no_newer = json.dumps({"version": settings.version, "platforms": {}}).encode()
+    update_host.serve_manifest(Answer(200, no_newer, "application/json"))
+    stub.stop()
+    run = app.start(env_extra={"TMPDIR": str(home.root)})
+    window = run.wait_window()
+    # The start-up page waits for the planner, and the update task for the first planner page (it
+    # would give up waiting only after 10 s): the engine's start-up goes first.
+    time.sleep(QUIET_S)
+    assert update_host.paths_requested() == []
+    stub.start()
+    stub.wait_for_report("/dashboard", timeout=30)
+    update_host.wait_for_request("/desktop/latest.json")
+    run.close(window)
+    assert run.wait() == 0
+
+
+def test_a_planner_that_never_answers_does_not_keep_the_update_check_back(app, stub, home, settings, update_host):
+    no_newer = json.dumps({"version": settings.version, "platforms": {}}).encode()
+    update_host.serve_manifest(Answer(200, no_newer, "application/json"))
+    stub.stop()
+    run = app.start(env_extra={"TMPDIR": str(home.root)})
+    window = run.wait_window()
+    # After its bound of 10 s the update task goes ahead without a planner page.
+    update_host.wait_for_request("/desktop/latest.json", timeout=40)
+    assert stub.reports == []
+    run.close(window)
+    assert run.wait() == 0

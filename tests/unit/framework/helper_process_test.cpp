@@ -36,4 +36,14 @@ TEST(helper_process, a_helper_that_reads_nothing_still_answers) {
     EXPECT_EQ(*output, "");
 }
 
+#ifdef __linux__
+TEST(helper_process, a_helper_runs_in_the_idle_scheduling_class_and_io_priority) {
+    // The shell reads its commands from the input: it asks which classes it runs in.
+    auto output = run_helper_program("/bin/sh", "chrt -p $$; ionice -p $$\n", 4096);
+    ASSERT_TRUE(output) << output.message();
+    EXPECT_NE(output->find("scheduling policy: SCHED_IDLE\n"), std::string::npos) << *output;
+    EXPECT_TRUE(output->ends_with("\nidle\n")) << *output;
+}
+#endif
+
 }  // namespace

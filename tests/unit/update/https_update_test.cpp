@@ -232,6 +232,63 @@ TEST_F(https_update, bodies_past_the_limit_or_their_length_are_not_read) {
         << outcome(check_for_update(endless));
 }
 
+// A variable of this name stays set only while `scoped_variable` lives.
+struct scoped_variable {
+    scoped_variable(const char* n, const char* value) : name(n) { ::setenv(name, value, 1); }
+    ~scoped_variable() { ::unsetenv(name); }
+    const char* name;
+};
+
+TEST_F(https_update, each_address_fetched_takes_the_route_its_lookup_gives) {
+    // Nothing listens on the discard port: a request sent to this proxy gets no answer.
+    const scoped_variable variable("https_proxy", "http://127.0.0.1:9");
+    const scoped_variable exception("no_proxy", "localhost");
+    struct row {
+        zuvo::http::proxy_choice choice;
+        bool answered;
+    };
+    const row rows[] = {
+        // Direct, though the variable names a proxy.
+        {{zuvo::http::proxy_choice::way::direct, {}}, true},
+        // Through the proxy named, though no_proxy names the host: the lookup applied its own.
+        {{zuvo::http::proxy_choice::way::proxy, "http://127.0.0.1:9"}, false},
+        // The variables: no_proxy exempts localhost.
+        {{zuvo::http::proxy_choice::way::environment, {}}, true},
+    };
+    for (const auto& r : rows) {
+        std::vector<std::string> asked;
+        auto options = updater_client_options(settings({}));
+        options.proxies = [&](const std::string& url) {
+            asked.push_back(url);
+            return r.choice;
+        };
+        auto made = zuvo::http::client::create(options);
+        ASSERT_TRUE(made.ok()) << made.message();
+        auto answer = made->get(*origin + "/redirect/latest.json");
+        EXPECT_EQ(answer.ok(), r.answered) << r.choice.proxy_url << (answer.ok() ? "" : answer.message());
+        if (answer.ok()) {
+            EXPECT_EQ(answer->status, 200);
+            EXPECT_NE(answer->body.find("3.0.0"), std::string::npos);
+            // The redirect's target was looked up too.
+            EXPECT_EQ(asked, (std::vector<std::string>{*origin + "/redirect/latest.json", *origin + "/latest.json"}));
+        } else {
+            EXPECT_EQ(asked, std::vector<std::string>{*origin + "/redirect/latest.json"});
+        }
+    }
+}
+
+TEST_F(https_update, redirects_followed_for_a_lookup_keep_the_limit) {
+    auto options = updater_client_options(settings({}));
+    options.max_redirects = 1;
+    options.proxies = [](const std::string&) { return zuvo::http::proxy_choice{zuvo::http::proxy_choice::way::direct, {}}; };
+    auto made = zuvo::http::client::create(options);
+    ASSERT_TRUE(made.ok()) << made.message();
+    EXPECT_TRUE(made->get(*origin + "/redirect/latest.json").ok());
+    auto twice = made->get(*origin + "/redirect/redirect/latest.json");
+    ASSERT_FALSE(twice.ok());
+    EXPECT_NE(twice.message().find("Maximum (1) redirects followed"), std::string::npos) << twice.message();
+}
+
 TEST(https_client, unusable_proxy_setting_fails_the_set_up) {
     ::setenv("HTTPS_PROXY", "gopher://proxy.invalid:70", 1);
     auto made = zuvo::http::client::create({});

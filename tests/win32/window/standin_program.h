@@ -1,21 +1,23 @@
 #pragma once
-// The real program (its components, set-up step, navigation policy and grants) on the Windows web
-// view, attached to the stand-in engine: each window is a bare Win32 window holding a
-// webview2_view on a controller of the stand-in. The main window's own behaviour (placement,
-// sizes, close) belongs to the window's tests; here the window only records what the program asks.
+// The real program (its components, set-up step, navigation policy and grants) in the real main
+// window on the Win32 platform, with the stand-in engine in place of WebView2. The desktop's
+// services that would reach outside the test are recorded instead: opening with the default
+// handler, scheme registration, the installer; the update task is kept, not run.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "framework/headless/headless_platform.h"
-#include "framework/win32/com_callback.h"
-#include "framework/win32/com_ptr.h"
-#include "framework/win32/webview2_view.h"
+#include "framework/win32/win32_os.h"
+#include "framework/win32/win32_platform.h"
+#include "framework/win32/win32_window.h"
 #include "tests/helpers/temp_folder.h"
 #include "tests/win32/standin/standin_control.h"
 #include "src/startup/run_application.h"
@@ -23,159 +25,72 @@
 
 namespace zuvo::testing {
 
-using fw::win32::com_ptr;
-
-// Makes an environment and a controller of the stand-in for `parent`, as the window does.
-inline result<std::pair<com_ptr<ICoreWebView2Environment>, com_ptr<ICoreWebView2Controller>>> standin_engine_for(
-    HWND parent) {
-    using fw::win32::make_callback;
-    com_ptr<ICoreWebView2Environment> environment;
-    com_ptr<ICoreWebView2Controller> controller;
-    HRESULT made = E_FAIL;
-    HRESULT hr = CreateCoreWebView2EnvironmentWithOptions(
-        nullptr, nullptr, nullptr,
-        make_callback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
-            IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
-            [&](HRESULT result, ICoreWebView2Environment* created) {
-                made = result;
-                environment = com_ptr<ICoreWebView2Environment>::share(created);
-                return S_OK;
-            })
-            .get());
-    standin::pump();
-    if (FAILED(hr) || FAILED(made) || !environment) return fail("no stand-in environment");
-    hr = environment->CreateCoreWebView2Controller(
-        parent, make_callback<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
-                    IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
-                    [&](HRESULT result, ICoreWebView2Controller* created) {
-                        made = result;
-                        controller = com_ptr<ICoreWebView2Controller>::share(created);
-                        return S_OK;
-                    })
-                    .get());
-    standin::pump();
-    if (FAILED(hr) || FAILED(made) || !controller) return fail("no stand-in controller");
-    return std::pair{environment, controller};
+// Runs the engine's queue and the thread's messages until `done` holds; false after a generous wait.
+template <class Condition>
+bool pump_until(Condition done, std::chrono::milliseconds patience = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        standin::pump();
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
-inline HWND make_bare_window() {
-    WNDCLASSW kind{};
-    kind.lpfnWndProc = DefWindowProcW;
-    kind.hInstance = GetModuleHandleW(nullptr);
-    kind.lpszClassName = L"ZuvoWebViewTestWindow";
-    RegisterClassW(&kind);  // fails harmlessly once registered
-    return CreateWindowExW(0, kind.lpszClassName, L"ZUVO", WS_OVERLAPPEDWINDOW, 0, 0, 1320, 860, nullptr, nullptr,
-                           kind.hInstance, nullptr);
-}
-
-// A window that is nothing but its web view; the program's calls on it are recorded.
-class standin_window final : public fw::window {
+class recording_os final : public fw::win32::win32_os {
 public:
-    standin_window(const fw::window_options& options, const fw::app_config& config, fw::window_host& host)
-        : options(options), label_(options.label), hwnd_(make_bare_window()),
-          view_(options, config, *this, host, [this] { ++engines_lost; }) {}
-    ~standin_window() override {
-        view_.detach();
-        if (engine_.second) engine_.second->Close();
-        if (hwnd_) DestroyWindow(hwnd_);
-    }
-
-    // A new environment and controller, attached to the view: at creation, and as the window does
-    // once its engine was lost (after that event, not inside it).
-    result<void> open() {
-        if (!hwnd_) return fail("no window");
-        if (engine_.second) engine_.second->Close();
-        auto engine = standin_engine_for(hwnd_);
-        if (!engine) return engine.failure();
-        engine_ = *engine;
-        return view_.attach(engine_.first, engine_.second);
-    }
-
-    const std::string& label() const override { return label_; }
-    fw::web_view& view() override { return view_; }
-    fw::win32::webview2_view& web_view() { return view_; }
-
-    result<void> show() override {
-        visible = true;
-        return note("show");
-    }
-    result<void> hide() override {
-        visible = false;
-        return note("hide");
-    }
-    result<void> set_focus() override { return note("set_focus"); }
-    result<void> set_focus_for_launch(const std::string&) override { return note("set_focus_for_launch"); }
-    result<void> minimize() override { return note("minimize"); }
-    result<void> unminimize() override { return note("unminimize"); }
-    result<void> maximize() override {
-        maximized = true;
-        return note("maximize");
-    }
-    result<void> unmaximize() override {
-        maximized = false;
-        return note("unmaximize");
-    }
-    result<void> set_fullscreen(bool) override { return note("set_fullscreen"); }
-    result<void> set_decorations(bool) override { return note("set_decorations"); }
-    result<void> close() override { return note("close"); }
-    result<void> start_dragging() override { return note("start_dragging"); }
-    result<bool> is_minimized() const override { return false; }
-    result<bool> is_maximized() const override { return maximized; }
-    result<bool> is_fullscreen() const override { return false; }
-    result<bool> is_decorated() const override { return true; }
-    result<bool> is_visible() const override { return visible; }
-    result<fw::physical_size> inner_size() const override { return fw::physical_size{1320, 860}; }
-    result<void> set_inner_size(fw::physical_size) override { return note("set_inner_size"); }
-    result<fw::physical_position> outer_position() const override { return fw::physical_position{0, 0}; }
-    result<void> set_outer_position(fw::physical_position) override { return note("set_outer_position"); }
-    result<double> scale_factor() const override { return 1.0; }
-    result<std::vector<fw::monitor>> available_monitors() const override {
-        return std::vector<fw::monitor>{{{0, 0}, {1920, 1080}, 1.0}};
-    }
-
-    const fw::window_options options;  // as the program made the window
-    std::vector<std::string> calls;
-    bool visible = false;
-    bool maximized = false;
-    int engines_lost = 0;
-
-private:
-    result<void> note(const char* call) {
-        calls.push_back(call);
+    explicit recording_os(std::filesystem::path root) : root_(std::move(root)) {}
+    result<void> open_with_default_handler(const std::string& target) override {
+        opened.push_back(target);
         return {};
     }
+    result<std::filesystem::path> roaming_data_home() const override { return root_ / "Roaming"; }
+    result<std::filesystem::path> local_data_home() const override { return root_ / "Local"; }
+    result<void> register_url_scheme(const std::string&, const std::string& scheme, const std::filesystem::path&) override {
+        registered_schemes.push_back(scheme);
+        return {};
+    }
+    result<void> launch_installer(const std::string&, const std::string&) override {
+        return fail("no installer is started in these tests");
+    }
+    std::vector<std::string> opened;
+    std::vector<std::string> registered_schemes;
 
-    std::string label_;
-    HWND hwnd_;
-    std::pair<com_ptr<ICoreWebView2Environment>, com_ptr<ICoreWebView2Controller>> engine_;
-    fw::win32::webview2_view view_;
+private:
+    std::filesystem::path root_;
 };
 
-// The headless backend's loop, desktop services and process services, with stand-in windows.
-class standin_platform final : public fw::headless::headless_platform {
+class standin_platform final : public fw::win32::win32_platform {
 public:
-    using headless_platform::headless_platform;
+    explicit standin_platform(std::filesystem::path root)
+        : win32_platform([this](const std::string& reason) { engine_failures.push_back(reason); }), os_(std::move(root)) {}
+    fw::os_services& os() override { return os_; }
+    bool keeps_background_tasks() const override { return true; }
+    void keep_background_task(std::function<void()> task) override { background_tasks.push_back(std::move(task)); }
+    // Notes the options each window is made with.
     result<std::unique_ptr<fw::window>> create_window(const fw::window_options& options, const fw::app_config& config,
                                                       fw::window_host& host) override {
-        auto made = std::make_unique<standin_window>(options, config, host);
-        if (auto opened = made->open(); !opened) return opened.failure();
-        windows.push_back(made.get());
-        return std::unique_ptr<fw::window>(std::move(made));
+        made_with.push_back(options);
+        return win32_platform::create_window(options, config, host);
     }
-    std::vector<standin_window*> windows;
+
+    recording_os os_;
+    std::vector<std::string> engine_failures;
+    std::vector<std::function<void()>> background_tasks;
+    std::vector<fw::window_options> made_with;
 };
 
-// The program built and set up on the stand-in, its first page loaded.
+// The program built and set up, its start-up page loaded and its window shown.
 struct standin_program {
     temp_folder root;
     standin_platform* backend = nullptr;
     std::optional<fw::application> app;
 
-    explicit standin_program(bool pump_first_page = true) {
-        EXPECT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    explicit standin_program(bool load_first_page = true) {
         standin::reset();
         auto platform = std::make_unique<standin_platform>(root.path());
         backend = platform.get();
+        EXPECT_TRUE(platform->create_event_loop().ok());
         auto configuration = config::assemble_configuration();
         EXPECT_TRUE(configuration.ok()) << configuration.message();
         if (!configuration) return;
@@ -186,20 +101,32 @@ struct standin_program {
         app.emplace(std::move(*built));
         auto set_up = lib::setup(app->handle());
         EXPECT_TRUE(set_up.ok()) << set_up.message();
-        if (pump_first_page) standin::pump();
+        if (load_first_page) {
+            EXPECT_TRUE(pump_until([this] { return main() && ::IsWindowVisible(main()->handle()); }))
+                << "the start-up page did not load";
+        }
     }
     ~standin_program() {
+        if (auto* window = main()) (void)window->close();
+        standin::pump();
         app.reset();
         standin::pump();
-        CoUninitialize();
+        standin::reset();
+        // The program's end asked its loop to quit; the next program on this thread starts afresh.
+        MSG quit{};
+        while (::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
     }
 
-    standin_window& main() const { return *backend->windows.at(0); }
+    fw::win32::win32_window* main() const {
+        return app ? static_cast<fw::win32::win32_window*>(app->handle().get_window("main")) : nullptr;
+    }
+    const fw::window_options& options() const { return backend->made_with.at(0); }
     std::vector<std::string>& opened() const { return backend->os_.opened; }
     fw::app_handle handle() const { return app->handle(); }
 };
 
-// The page a test starts from: shown in the main frame, as a page of the window's would be.
+// The page a test starts from, shown in the main frame as a page of the window's would be.
 inline void show_page(const std::string& url) {
     const auto shown = standin::raise_navigation(url, 0, false);
     EXPECT_FALSE(shown.cancelled) << url;

@@ -5,7 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -33,35 +32,31 @@ std::vector<nlohmann::json> answers_since(std::size_t from) {
     return answers;
 }
 
-bool asked_of_window(const standin_window& window, const std::string& call) {
-    return std::find(window.calls.begin(), window.calls.end(), call) != window.calls.end();
-}
-
 struct channel_row {
     std::string page;
     std::string command;
     bool allowed;
-    std::string window_call;  // what the window was asked to do
+    bool maximizes;  // what the call does to the window
 };
 
 TEST(web_view_channel, judges_each_call_by_the_sending_document_and_answers_it_by_id) {
     const std::string drag = "plugin:window|start_dragging";
     const std::string toggle = "plugin:window|internal_toggle_maximize";
     const std::vector<channel_row> rows = {
-        {"http://shell.localhost/index.html", drag, true, "start_dragging"},
-        {"http://shell.localhost/index.html", toggle, true, "maximize"},
-        {"http://shell.localhost/index.html", "plugin:opener|open_url", false, ""},
-        {"http://shell.localhost/index.html", "plugin:process|exit", false, ""},
-        {planner + "/trips", drag, true, "start_dragging"},
-        {planner + "/trips", "plugin:window-state|save_window_state", false, ""},
-        {planner + "/trips", "plugin:updater|download_and_install", false, ""},
-        {std::string(build::qa_origin) + "/", toggle, true, "maximize"},
+        {"http://shell.localhost/index.html", drag, true, false},
+        {"http://shell.localhost/index.html", toggle, true, true},
+        {"http://shell.localhost/index.html", "plugin:opener|open_url", false, false},
+        {"http://shell.localhost/index.html", "plugin:process|exit", false, false},
+        {planner + "/trips", drag, true, false},
+        {planner + "/trips", "plugin:window-state|save_window_state", false, false},
+        {planner + "/trips", "plugin:updater|download_and_install", false, false},
+        {std::string(build::qa_origin) + "/", toggle, true, true},
         // The loopback name at another port, or over https, is no local page.
-        {"http://shell.localhost:8080/index.html", drag, false, ""},
-        {"https://shell.localhost/index.html", toggle, false, ""},
-        {"http://" + planner.substr(planner.find("://") + 3) + "/trips", drag, false, ""},
-        {"data:text/html,hi", drag, false, ""},
-        {"about:blank", drag, false, ""},
+        {"http://shell.localhost:8080/index.html", drag, false, false},
+        {"https://shell.localhost/index.html", toggle, false, false},
+        {"http://" + planner.substr(planner.find("://") + 3) + "/trips", drag, false, false},
+        {"data:text/html,hi", drag, false, false},
+        {"about:blank", drag, false, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.page + " " + row.command);
@@ -73,14 +68,11 @@ TEST(web_view_channel, judges_each_call_by_the_sending_document_and_answers_it_b
         ASSERT_EQ(answers.size(), 1u);
         EXPECT_EQ(answers[0]["id"], "c7");
         EXPECT_EQ(answers[0]["ok"], row.allowed);
-        if (row.allowed) {
+        if (row.allowed)
             EXPECT_TRUE(answers[0].contains("value"));
-            EXPECT_TRUE(asked_of_window(program.main(), row.window_call));
-        } else {
+        else
             EXPECT_EQ(answers[0]["error"], "Command " + row.command + " not allowed by ACL");
-            EXPECT_FALSE(asked_of_window(program.main(), "start_dragging"));
-            EXPECT_FALSE(asked_of_window(program.main(), "maximize"));
-        }
+        EXPECT_EQ(::IsZoomed(program.main()->handle()) != FALSE, row.maximizes);
     }
 }
 
@@ -90,30 +82,31 @@ TEST(web_view_channel, a_frame_gets_no_channel_whatever_its_address) {
     const int frame = standin::create_frame("embedded", 0);
     const std::size_t before = standin::posted_messages().size();
     for (const std::string& document : {planner + "/trips", std::string("http://shell.localhost/index.html")})
-        (void)standin::post_web_message(document, call_text("f1", "plugin:window|start_dragging"), frame);
+        (void)standin::post_web_message(document, call_text("f1", "plugin:window|internal_toggle_maximize"), frame);
     standin::pump();
     EXPECT_TRUE(answers_since(before).empty());
-    EXPECT_FALSE(asked_of_window(program.main(), "start_dragging"));
+    EXPECT_FALSE(::IsZoomed(program.main()->handle()));
 }
 
 TEST(web_view_channel, a_message_that_is_no_call_gets_no_answer_and_a_nameless_call_is_refused) {
     standin_program program;
     const std::string page = "http://shell.localhost/index.html";
     const std::size_t before = standin::posted_messages().size();
-    for (const std::string& message : {std::string("\"start_dragging\""), std::string("42"), std::string("null"),
-                                       std::string(R"({"cmd":"plugin:window|start_dragging"})"),
-                                       std::string(R"({"id":7,"cmd":"plugin:window|start_dragging"})"),
-                                       R"({"id":")" + std::string(200, 'x') + R"(","cmd":"plugin:window|start_dragging"})"})
+    for (const std::string& message :
+         {std::string("\"internal_toggle_maximize\""), std::string("42"), std::string("null"),
+          std::string(R"({"cmd":"plugin:window|internal_toggle_maximize"})"),
+          std::string(R"({"id":7,"cmd":"plugin:window|internal_toggle_maximize"})"),
+          R"({"id":")" + std::string(200, 'x') + R"(","cmd":"plugin:window|internal_toggle_maximize"})"})
         EXPECT_TRUE(standin::post_web_message(page, message)) << message;
     standin::pump();
     EXPECT_TRUE(answers_since(before).empty());
+    EXPECT_FALSE(::IsZoomed(program.main()->handle()));
     EXPECT_TRUE(standin::post_web_message(page, R"({"id":"n1","cmd":42,"args":[1,2]})"));
     standin::pump();
     const auto answers = answers_since(before);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0]["id"], "n1");
     EXPECT_EQ(answers[0]["ok"], false);
-    EXPECT_FALSE(asked_of_window(program.main(), "start_dragging"));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ standin::asked_navigation last_asked() {
 TEST(web_view_crashed_page, is_reloaded_until_the_limit_then_shows_the_offline_notice) {
     standin_program program;
     show_page(planner + "/trips");
+    const int environments = standin::environments_created();
     for (const auto kind : {COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
                             COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE,
                             COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED}) {
@@ -39,7 +40,7 @@ TEST(web_view_crashed_page, is_reloaded_until_the_limit_then_shows_the_offline_n
     standin::pump();
     EXPECT_FALSE(last_asked().reload);
     EXPECT_EQ(last_asked().url, "http://shell.localhost/index.html#offline");
-    EXPECT_EQ(program.main().engines_lost, 0);
+    EXPECT_EQ(standin::environments_created(), environments) << "no new engine for a page's crash";
 }
 
 TEST(web_view_crashed_page, a_failure_that_cost_the_top_page_nothing_changes_nothing) {
@@ -61,11 +62,8 @@ TEST(web_view_lost_engine, the_window_attaches_a_new_one_which_is_set_up_and_sho
     const std::size_t scripts = standin::document_scripts().size();
     standin::reset();
     standin::raise_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
-    standin::pump();
-    EXPECT_EQ(program.main().engines_lost, 1);
-    EXPECT_TRUE(standin::navigations_asked().empty()) << "nothing is asked of the lost engine";
-    ASSERT_TRUE(program.main().open().ok());
-    standin::pump();
+    ASSERT_TRUE(pump_until([] { return !standin::navigations_asked().empty(); }));
+    EXPECT_EQ(standin::controllers_created(), 1);
     EXPECT_EQ(standin::user_agent(), lib::desktop_user_agent(program.handle().config().version_text));
     EXPECT_EQ(standin::document_scripts().size(), scripts);
     const auto asked = standin::navigations_asked();

@@ -130,6 +130,27 @@ TEST(web_view_navigation, a_frame_made_after_a_frame_was_removed_is_still_judged
     EXPECT_EQ(program.opened(), std::vector<std::string>{});
 }
 
+TEST(web_view_navigation, a_redirect_is_judged_where_it_leads_in_the_main_frame_and_in_frames) {
+    standin_program program;
+    const std::string start = planner + "/dashboard";
+    show_page(start);
+    standin::set_redirect(planner + "/out", "https://example.com/landing");
+    standin::set_redirect(planner + "/sign-in", "https://accounts.google.com/o/oauth2/v2/auth");
+    standin::set_redirect(planner + "/mail", "mailto:help@zuvojourneys.com");
+    standin::set_redirect(planner + "/moved", planner + "/trips");
+    EXPECT_TRUE(standin::raise_navigation(planner + "/out", 0, true).cancelled);
+    EXPECT_EQ(standin::current_source(), start);
+    EXPECT_EQ(program.opened(), std::vector<std::string>{"https://example.com/landing"});
+    EXPECT_TRUE(standin::raise_navigation(planner + "/sign-in", 0, false).cancelled);
+    EXPECT_EQ(sign_in_runs(), std::vector<std::string>{start});
+    EXPECT_FALSE(standin::raise_navigation(planner + "/moved", 0, false).cancelled);
+    EXPECT_EQ(standin::current_source(), planner + "/trips");
+    const int frame = standin::create_frame("embedded", 0);
+    EXPECT_TRUE(standin::raise_navigation(planner + "/mail", frame, true).cancelled);
+    EXPECT_FALSE(standin::raise_navigation(planner + "/out", frame, true).cancelled);
+    EXPECT_EQ(program.opened(), std::vector<std::string>{"https://example.com/landing"});
+}
+
 struct new_window_row {
     std::string url;
     bool gesture;
@@ -176,7 +197,7 @@ TEST(web_view_new_window, no_window_is_ever_made_and_the_table_decides_what_happ
                                                                   : std::vector<std::string>{});
         EXPECT_EQ(sign_in_runs(), row.outcome == effect::hand_off ? std::vector<std::string>{start}
                                                                   : std::vector<std::string>{});
-        EXPECT_EQ(program.backend->windows.size(), 1u);
+        EXPECT_EQ(program.backend->made_with.size(), 1u);
     }
 }
 
@@ -214,9 +235,10 @@ namespace zuvo::testing {
 namespace {
 
 TEST(web_view_program_navigation, a_link_asked_for_before_the_view_is_ready_is_its_first_page) {
-    standin_program program(/*pump_first_page=*/false);
+    standin_program program(/*load_first_page=*/false);
     const std::string link = planner + "/desktop/complete?token=T&state=S";
-    ASSERT_TRUE(program.main().view().navigate(link).ok());
+    ASSERT_TRUE(program.main()->view().navigate(link).ok());
+    ASSERT_TRUE(pump_until([] { return !standin::navigations_asked().empty(); }));
     standin::pump();
     const auto asked = standin::navigations_asked();
     ASSERT_EQ(asked.size(), 1u);
@@ -228,7 +250,7 @@ TEST(web_view_program_navigation, the_page_by_itself_cannot_undo_the_programs_na
     const std::string link = planner + "/desktop/complete?token=T&state=S";
     {
         standin_program program;
-        ASSERT_TRUE(program.main().view().navigate(link).ok());
+        ASSERT_TRUE(program.main()->view().navigate(link).ok());
         // The start-up page's probe answered meanwhile: it replaces itself with the planner.
         standin::raise_navigation(planner + "/dashboard", 0, false);
         standin::pump();
@@ -236,7 +258,7 @@ TEST(web_view_program_navigation, the_page_by_itself_cannot_undo_the_programs_na
     }
     {
         standin_program program;
-        ASSERT_TRUE(program.main().view().navigate(link).ok());
+        ASSERT_TRUE(program.main()->view().navigate(link).ok());
         standin::raise_navigation(planner + "/trips", 0, true);
         standin::pump();
         EXPECT_EQ(standin::current_source(), planner + "/trips");

@@ -27,7 +27,7 @@ TEST(web_view_set_up, has_the_release_settings_and_the_desktop_user_agent) {
     EXPECT_TRUE(settings.built_in_error_page_enabled);
     EXPECT_FALSE(settings.host_objects_allowed);
     EXPECT_EQ(standin::user_agent(), lib::desktop_user_agent(program.handle().config().version_text));
-    EXPECT_NE(standin::parent_window(), nullptr);
+    EXPECT_EQ(standin::parent_window(), program.main()->handle());
 }
 
 // Written out here, not taken from the backend: what the engine is given must be exactly this.
@@ -35,7 +35,7 @@ std::string guarded(const std::string& script) { return "if (window === window.t
 
 TEST(web_view_page_scripts, are_registered_in_order_each_for_the_top_document_only) {
     standin_program program;
-    const auto& options = program.main().options;
+    const auto& options = program.options();
     std::vector<std::string> expected;
     for (const auto& script : options.init_scripts) expected.push_back(guarded(script));
     for (const auto& script : options.host_scripts)
@@ -53,22 +53,24 @@ TEST(web_view_page_scripts, are_registered_in_order_each_for_the_top_document_on
 TEST(web_view_page_scripts, the_guard_is_the_condition_the_engine_evaluates_first) {
     // The wrapped text starts with the guard itself: nothing of the script comes before it, so in a
     // frame the engine evaluates the condition and skips the whole block.
-    EXPECT_EQ(fw::win32::top_frame_guard, "window === window.top");
-    const std::string wrapped = fw::win32::top_frame_only("var x = 1; // closing comment");
+    EXPECT_EQ(fw::top_frame_guard, "window === window.top");
+    const std::string wrapped = fw::top_frame_only("var x = 1; // closing comment");
     EXPECT_EQ(wrapped, "if (window === window.top) {\nvar x = 1; // closing comment\n}");
 }
 
 TEST(web_view_page_scripts, the_first_navigation_waits_for_every_registration) {
-    standin_program program(/*pump_first_page=*/false);
-    EXPECT_TRUE(standin::navigations_asked().empty());
-    EXPECT_LT(standin::document_scripts().size(), program.main().options.init_scripts.size() +
-                                                      program.main().options.host_scripts.size());
-    standin::pump();
+    standin_program program(/*load_first_page=*/false);
+    const std::size_t scripts = program.options().init_scripts.size() + program.options().host_scripts.size();
+    // Each turn of the queue: no navigation is asked for before every script has been taken.
+    ASSERT_TRUE(pump_until([&] {
+        EXPECT_TRUE(standin::navigations_asked().empty() || standin::document_scripts().size() == scripts);
+        return !standin::navigations_asked().empty();
+    }));
     const auto asked = standin::navigations_asked();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].url, "http://shell.localhost/index.html");
     EXPECT_EQ(standin::document_scripts().size(),
-              program.main().options.init_scripts.size() + program.main().options.host_scripts.size());
+              program.options().init_scripts.size() + program.options().host_scripts.size());
 }
 
 TEST(web_view_page_scripts, run_in_frames_too_where_the_guard_keeps_them_idle) {
@@ -99,7 +101,7 @@ TEST(web_view_start_up_page, is_served_from_the_asset_table_by_the_local_asset_h
     EXPECT_EQ(page.body, config.asset("/index.html").value_or("missing"));
     EXPECT_EQ(standin::current_source(), "http://shell.localhost/index.html");
     // Shown once its first page has loaded.
-    EXPECT_TRUE(program.main().visible);
+    EXPECT_TRUE(::IsWindowVisible(program.main()->handle()));
 }
 
 TEST(web_view_start_up_page, the_lookup_falls_back_as_the_asset_host_does) {
