@@ -378,7 +378,7 @@ void webview::raise_script_dialog(COREWEBVIEW2_SCRIPT_DIALOG_KIND kind, const st
 
 void webview::raise_download(const std::string& page_url, const std::string& download_url,
                              std::shared_ptr<download_outcome> outcome) {
-    (void)page_url;  // the download's page is the current document; the arguments carry only the download's URI
+    (void)page_url;  // not in the arguments: the engine hands over the download's URI only
     com_ptr<webview> self = com_ptr<webview>::share(this);
     the_engine().queue.post([self, download_url, outcome] {
         if (self->is_closed()) return;
