@@ -57,9 +57,11 @@ void posted_tasks::post(std::function<void()> task) {
 }
 
 void posted_tasks::stop_running() {
+    std::vector<std::function<void()>> dropped;
     std::lock_guard guard(lock_);
     stopped_ = true;
-    queued_.clear();
+    // Freed after the lock is let go (declared first): what a task holds may post as it goes.
+    dropped.swap(queued_);
 }
 
 void posted_tasks::run_queued() {

@@ -15,6 +15,10 @@ win32_platform::win32_platform(engine_failure on_engine_failure)
 win32_platform::~win32_platform() {
     forget_posted_tasks(&tasks_);
     session_end_.stop();
+    // The engine's objects, and those that tasks never run still hold, go while the apartment
+    // they were made in is still there.
+    tasks_.stop_running();
+    engine_.forget();
     if (com_initialized_) ::CoUninitialize();
 }
 

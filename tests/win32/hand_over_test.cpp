@@ -2,6 +2,7 @@
 // identifier) and the program started again, which must hand over and end.
 #include <gtest/gtest.h>
 
+#include "framework/win32/webview2_loader.h"
 #include "framework/win32/wide_text.h"
 #include "framework/win32/win32_os.h"
 #include "src/single_instance/instance_names.h"
@@ -14,6 +15,40 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr DWORD fail_fast_status = 0xC0000409;
+
+// The text of the message box titled "ZUVO" that `process` shows, once it shows (within a generous
+// wait), after pressing its OK button; empty when none showed.
+std::string answer_message_box(HANDLE process) {
+    struct search {
+        DWORD process;
+        std::wstring title;
+        HWND box;
+    } wanted{::GetProcessId(process), fw::win32::widen(config::product_name), nullptr};
+    for (int attempt = 0; attempt < 2000 && !wanted.box; ++attempt) {
+        ::EnumWindows(
+            [](HWND window, LPARAM data) -> BOOL {
+                auto& found = *reinterpret_cast<search*>(data);
+                DWORD owner = 0;
+                ::GetWindowThreadProcessId(window, &owner);
+                wchar_t name[16] = {}, caption[64] = {}, text[16] = {};
+                ::GetClassNameW(window, name, 16);
+                // Caption and text are set as the box is made: until both are, it is not the box yet.
+                ::GetWindowTextW(window, caption, 64);
+                ::GetDlgItemTextW(window, 0xFFFF, text, 16);
+                if (owner != found.process || std::wstring(name) != L"#32770" || caption != found.title || !*text)
+                    return TRUE;
+                found.box = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&wanted));
+        if (!wanted.box) ::Sleep(10);
+    }
+    if (!wanted.box) return {};
+    wchar_t text[2048] = {};
+    ::GetDlgItemTextW(wanted.box, 0xFFFF, text, 2048);
+    ::PostMessageW(wanted.box, WM_COMMAND, IDOK, 0);
+    return fw::win32::narrow(text);
+}
 
 // A hand-over message of `kind` sent to `window` as a second copy sends it; the receiver's answer.
 DWORD_PTR send_copy_data(HWND window, ULONG_PTR kind, const std::string& bytes) {
@@ -153,12 +188,14 @@ TEST_F(hand_over, a_normal_exit_releases_the_mutex_and_the_window_so_the_next_st
     EXPECT_NE(::GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     ::ReleaseMutex(mutex);
     ::CloseHandle(mutex);
-    // The next start is the running copy: it gets as far as the main window, which this build
-    // cannot create, so it ends through the fatal path.
+    // The next start is the running copy: it gets as far as its main window, whose web engine
+    // is not installed here, says so and ends through the fatal path.
     const auto error_file = folder_ / "stderr.txt";
     auto next = start_program(L"", {.error_file = error_file, .working_folder = {}});
+    const std::string missing = "Failed to setup app: " + fw::win32::missing_runtime_text(config::product_name);
+    EXPECT_EQ(answer_message_box(next.process), missing);
     EXPECT_EQ(next.wait(20s), fail_fast_status);
-    EXPECT_EQ(read_file(error_file), "Failed to setup app: the embedded web view is not available in this build\n");
+    EXPECT_EQ(read_file(error_file), missing + "\n");
 }
 
 TEST_F(hand_over, a_link_opened_through_the_shell_starts_the_program_which_hands_it_to_the_running_copy) {

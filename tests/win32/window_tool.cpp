@@ -91,21 +91,28 @@ HWND wait_for(Test wanted, long timeout_ms) {
     }
 }
 
-int message_box(const std::wstring& title, long timeout_ms) {
-    HWND box = wait_for([&](HWND w) { return class_of(w) == dialog_class && text_of(w) == title; }, timeout_ms);
-    if (!box) return 1;
-    json line = describe(box);
+// A message box's text: under its usual id, else the static control that has text.
+std::wstring message_of(HWND box) {
     wchar_t text[4096] = {};
     GetDlgItemTextW(box, message_box_text_id, text, 4096);
-    std::wstring message = text;
+    if (*text) return text;
+    for (HWND child : children(box)) {
+        if (_wcsicmp(class_of(child).c_str(), L"Static") == 0 && !text_of(child).empty()) return text_of(child);
+    }
+    return {};
+}
+
+int message_box(const std::wstring& title, long timeout_ms) {
+    // Caption and text are set as the box is made: until both are, it is not the box yet.
+    HWND box = wait_for([&](HWND w) { return class_of(w) == dialog_class && text_of(w) == title && !message_of(w).empty(); },
+                        timeout_ms);
+    if (!box) return 1;
+    json line = describe(box);
     json buttons = json::array();
     for (HWND child : children(box)) {
-        const std::wstring kind = class_of(child);
-        if (_wcsicmp(kind.c_str(), L"Button") == 0) buttons.push_back(utf8(text_of(child)));
-        // Where the text is not under its usual id, it is the static control that has text.
-        if (message.empty() && _wcsicmp(kind.c_str(), L"Static") == 0) message = text_of(child);
+        if (_wcsicmp(class_of(child).c_str(), L"Button") == 0) buttons.push_back(utf8(text_of(child)));
     }
-    line["text"] = utf8(message);
+    line["text"] = utf8(message_of(box));
     line["buttons"] = buttons;
     // OK, as a press of the button does: its command to the dialog.
     HWND ok = GetDlgItem(box, IDOK);

@@ -114,24 +114,36 @@ def test_with_the_stand_in_engine_the_installed_program_opens_its_window_and_clo
         assert tool.close(window["window"])["posted"]
         assert program.wait(timeout=60) == 0
     state = json.loads(installed.state_file.read_text(encoding="utf-8"))
-    assert state, "the window state is written"
+    assert len(state) == 1, f"the main window's state is written: {state}"
+    record = next(iter(state.values()))
+    assert record["width"] > 0 and record["height"] > 0 and not record["maximized"], record
 
 
-@pytest.mark.parametrize("loader, words", [
-    pytest.param(None, ["The installation of ZUVO is broken", LOADER, "Reinstall"], id="no-loader"),
-    pytest.param(SDK_LOADER, ["Microsoft Edge WebView2 Runtime", "https://"], id="no-runtime"),
+def broken_installation(installed):
+    return (f"Failed to setup app: The installation of {PRODUCT} is broken: {installed.folder}\\{LOADER} is missing or "
+            f"cannot be loaded. Reinstall {PRODUCT} to repair it.")
+
+
+def missing_runtime(installed):
+    return (f"Failed to setup app: {PRODUCT} needs the Microsoft Edge WebView2 Runtime, which is not installed on this "
+            "computer. Download the Evergreen Runtime from Microsoft's page "
+            f"https://developer.microsoft.com/microsoft-edge/webview2/, install it, then start {PRODUCT} again.")
+
+
+@pytest.mark.parametrize("loader, message", [
+    pytest.param(None, broken_installation, id="no-loader"),
+    pytest.param(SDK_LOADER, missing_runtime, id="no-runtime"),
 ])
 def test_without_a_working_engine_the_installed_program_says_why_and_ends_as_a_failed_setup(
-        installed, tool, running, loader, words):
+        installed, tool, running, loader, message):
     installed.put_loader(loader)
     program = installed.start()
     running.append(program)
     box = tool.message_box(PRODUCT)
     assert box is not None, "no message box"
-    for word in words:
-        assert word in box["text"], box["text"]
-    assert box["pressed"]
+    assert box["text"] == message(installed)
+    assert box["buttons"] == ["OK"] and box["pressed"]
     _, err = program.communicate(timeout=60)
     assert program.returncode == FAIL_FAST_CODE
-    assert err.decode(errors="replace").startswith("Failed to setup app: "), err
+    assert err.decode(errors="replace").startswith(message(installed)), err
     assert tool.message_box(PRODUCT, timeout_ms=500) is None, "one message"

@@ -1,5 +1,6 @@
 """The setup program under Wine, in a fresh prefix made for these tests: a silent install, the
 program it installed, an update over it as the running program asks for one, and the uninstaller.
+The installed program's window is tested in test_installed_window.py.
 """
 
 import os
@@ -17,7 +18,6 @@ INSTALLER = Path(os.environ["ZUVO_WIN32_INSTALLER"])
 # The build's files that the setup program carries.
 INSTALLED_FILES = [Path(path) for path in os.environ["ZUVO_WIN32_INSTALLED_FILES"].split("|")]
 PROGRAM_FILE = "zuvo-desktop.exe"
-FAIL_FAST_STATUS = 0xC0000409
 
 
 def identity(field):
@@ -121,14 +121,6 @@ def test_a_silent_install_puts_the_program_its_shortcut_and_its_uninstall_entry_
         "UninstallString": f'"{installed.folder}\\uninstall.exe"',
         "QuietUninstallString": f'"{installed.folder}\\uninstall.exe" /S',
     }
-
-
-def test_the_installed_program_starts_and_reaches_its_window_set_up(wine, installed):
-    # This build carries no web engine: the program runs its start-up and ends where the main
-    # window would be made, with its fatal status.
-    code, _, err = wine.wine(installed.program)
-    assert code == FAIL_FAST_STATUS & 0xFF
-    assert err.startswith("Failed to setup app: "), err
 
 
 @pytest.mark.parametrize("arguments", [

@@ -20,6 +20,7 @@ struct webview::navigation {
     std::shared_ptr<navigation_outcome> outcome;
     bool redirected = false;  // NavigationStarting is raised again, with the same id
     int redirects = 0;
+    std::vector<std::pair<std::string, com_ptr<ICoreWebView2ExecuteScriptCompletedHandler>>> held_scripts{};  // ExecuteScript while under way
     bool finished = false;    // NavigationCompleted was raised
     bool superseded = false;  // a newer navigation or Stop(): only its completion is left
 };
@@ -105,7 +106,9 @@ void webview::navigation_starting_step(std::shared_ptr<navigation> step) {
     if (is_closed()) return;
     auto args = make_object<navigation_starting_args>(step->url, step->user_initiated, step->redirected, step->id);
     if (step->frame_id == 0) {
+        judged_ = step;
         navigation_starting_.raise(static_cast<ICoreWebView2*>(this), args.get());
+        judged_.reset();
     } else {
         com_ptr<frame> target = find_frame(step->frame_id);
         if (!target) return;
@@ -116,6 +119,7 @@ void webview::navigation_starting_step(std::shared_ptr<navigation> step) {
     if (is_closed()) return;
     com_ptr<webview> self = com_ptr<webview>::share(this);
     if (args->cancel) {
+        run_held_scripts(*step);  // the page stays, and they run in it
         if (step->outcome) step->outcome->cancelled = true;
         the_engine().queue.post([self, step] {
             self->navigation_completed_step(step, false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
@@ -179,12 +183,40 @@ void webview::navigation_commit_step(std::shared_ptr<navigation> step, bool erro
     auto loading = make_object<content_loading_args>(error_page, step->id);
     content_loading_.raise(static_cast<ICoreWebView2*>(this), loading.get());
     if (!error_page) record_script_runs(step->url, 0);
+    run_held_scripts(*step);
+}
+
+HRESULT webview::ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) {
+    if (HRESULT state = usable(); FAILED(state)) return state;
+    if (!script) return E_INVALIDARG;
+    auto completion = com_ptr<ICoreWebView2ExecuteScriptCompletedHandler>::share(handler);
+    std::shared_ptr<navigation> under_way = judged_ ? judged_ : main_navigation_;
+    if (under_way && !under_way->superseded) {
+        under_way->held_scripts.emplace_back(utf8(script), completion);
+    } else {
+        run_script(utf8(script), completion);
+    }
+    return S_OK;
+}
+
+void webview::run_script(const std::string& script,
+                         const com_ptr<ICoreWebView2ExecuteScriptCompletedHandler>& completion) {
+    the_engine().executed.push_back({script, record->source, 0});
+    // The stand-in runs no script: the result is what an undefined value gives, "null".
+    the_engine().queue.post([completion] {
+        if (completion) completion->Invoke(S_OK, L"null");
+    });
+}
+
+void webview::run_held_scripts(navigation& step) {
+    for (auto& [script, completion] : std::exchange(step.held_scripts, {})) run_script(script, completion);
 }
 
 void webview::navigation_completed_step(std::shared_ptr<navigation> step, bool success,
                                         COREWEBVIEW2_WEB_ERROR_STATUS status) {
     if (step->finished || is_closed()) return;
     step->finished = true;
+    run_held_scripts(*step);  // it did not get to a new document
     if (main_navigation_ == step) main_navigation_.reset();
     if (step->outcome) {
         step->outcome->completed = true;
@@ -346,7 +378,7 @@ void webview::raise_script_dialog(COREWEBVIEW2_SCRIPT_DIALOG_KIND kind, const st
 
 void webview::raise_download(const std::string& page_url, const std::string& download_url,
                              std::shared_ptr<download_outcome> outcome) {
-    (void)page_url;  // the download's page is the current document; the arguments carry only the download's URI
+    (void)page_url;  // not in the arguments: the engine hands over the download's URI only
     com_ptr<webview> self = com_ptr<webview>::share(this);
     the_engine().queue.post([self, download_url, outcome] {
         if (self->is_closed()) return;

@@ -92,6 +92,8 @@ struct download_outcome {
     bool cancelled = false;
     bool handled = false;
 };
+// A download that the page at `page_url` starts: DownloadStarting, whose arguments carry the
+// download's URI only (the page is the current document).
 STANDIN_API download_outcome raise_download(const std::string& page_url, const std::string& download_url);
 
 // The state the handlers left (COREWEBVIEW2_PERMISSION_STATE_DEFAULT when none set one).

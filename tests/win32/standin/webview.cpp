@@ -53,6 +53,7 @@ void webview::close() {
     if (record->closed) return;
     record->closed = true;
     main_navigation_.reset();
+    judged_.reset();
     // The frames go with the page, without events: the web view is gone.
     for (auto& [id, each] : frames_) {
         each->destroyed = true;
@@ -134,18 +135,6 @@ HRESULT webview::Reload() {
     if (HRESULT state = usable(); FAILED(state)) return state;
     the_engine().navigations.push_back({record->source, true});
     begin_navigation(record->source, 0, true, true, nullptr);
-    return S_OK;
-}
-
-HRESULT webview::ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) {
-    if (HRESULT state = usable(); FAILED(state)) return state;
-    if (!script) return E_INVALIDARG;
-    the_engine().executed.push_back({utf8(script), record->source, 0});
-    // The stand-in runs no script: the result is what an undefined value gives, "null".
-    auto completion = com_ptr<ICoreWebView2ExecuteScriptCompletedHandler>::share(handler);
-    the_engine().queue.post([completion] {
-        if (completion) completion->Invoke(S_OK, L"null");
-    });
     return S_OK;
 }
 

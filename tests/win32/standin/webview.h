@@ -162,6 +162,10 @@ private:
     void navigation_commit_step(std::shared_ptr<navigation> step, bool error_page);
     void navigation_completed_step(std::shared_ptr<navigation> step, bool success, COREWEBVIEW2_WEB_ERROR_STATUS status);
     void destroy_all_frames();
+    // Scripts asked for while a main-frame navigation is under way run in its new document, once
+    // it is there; in the current one when the navigation does not get that far.
+    void run_script(const std::string& script, const com_ptr<ICoreWebView2ExecuteScriptCompletedHandler>& completion);
+    void run_held_scripts(navigation& step);
     // Raises WebResourceRequested when a filter matches; `then` gets the response served (none
     // when no filter matched or no handler answered).
     void request_resource(const std::string& url, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
@@ -186,6 +190,7 @@ private:
     std::map<int, com_ptr<frame>> frames_;
     std::vector<std::pair<std::string, std::string>> scripts_;  // id, script
     std::shared_ptr<navigation> main_navigation_;               // the main frame's, until it completes
+    std::shared_ptr<navigation> judged_;                        // the main frame's, while NavigationStarting runs
     std::string title_;
 };
 

@@ -79,6 +79,25 @@ TEST_F(engine_failure, no_runtime_fails_the_window_with_the_missing_runtime_mess
     EXPECT_EQ(::FindWindowW(L"ZuvoMainWindow", nullptr), nullptr);
 }
 
+TEST_F(engine_failure, the_profile_is_kept_in_the_users_local_data_folder_and_a_folder_that_cannot_be_had_fails_the_window) {
+    ASSERT_NE(open(), nullptr);
+    EXPECT_TRUE(std::filesystem::is_directory(folder_ / "Local" / "com.zuvojourneys.app")) << "made for the engine";
+    window_.reset();
+
+    config_.web_data_folder = error{"no local data folder"};
+    auto no_folder = platform_->create_window(test_options(), config_, host_);
+    ASSERT_FALSE(no_folder.ok());
+    EXPECT_EQ(no_folder.message(), "no folder for the web view's data: no local data folder");
+
+    // A file where the folder would be.
+    const auto blocked = folder_ / "blocked";
+    { std::ofstream(blocked) << "x"; }
+    config_.web_data_folder = blocked / "com.zuvojourneys.app";
+    auto not_made = platform_->create_window(test_options(), config_, host_);
+    ASSERT_FALSE(not_made.ok());
+    EXPECT_EQ(not_made.message().rfind("cannot create the data folder ", 0), 0u) << not_made.message();
+}
+
 TEST_F(engine_failure, a_runtime_that_fails_only_in_the_completion_is_missing_all_the_same) {
     standin::set_environment_failure(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), true);
     ASSERT_NE(open(), nullptr) << "the call itself succeeds";

@@ -72,6 +72,9 @@ TEST_F(main_window, is_shown_only_when_its_first_page_has_loaded) {
     EXPECT_EQ(finished.front(), "https://planner.test/start");
     EXPECT_TRUE(::IsWindowVisible(window->handle()));
     EXPECT_TRUE(*window->is_visible());
+    const auto focus = host_.all<fw::window_events::focus_changed>();
+    ASSERT_FALSE(focus.empty());
+    EXPECT_TRUE(focus.back().focused) << "shown, the window is the active one";
 }
 
 TEST_F(main_window, the_view_follows_a_resize_and_rests_while_the_window_is_minimised) {
@@ -111,6 +114,103 @@ TEST_F(main_window, a_move_is_one_event_with_the_outer_position) {
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_EQ(moved[0].position, (fw::physical_position{outer.left, outer.top}));
     EXPECT_EQ(*window->outer_position(), (fw::physical_position{120, 90}));
+}
+
+TEST_F(main_window, a_place_on_no_present_monitor_becomes_the_nearest_monitors_work_area) {
+    auto* window = open();
+    ASSERT_NE(window, nullptr);
+    const auto size = *window->inner_size();
+    ASSERT_TRUE(window->set_outer_position({40000, 40000}).ok());
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    ::GetMonitorInfoW(::MonitorFromWindow(window->handle(), MONITOR_DEFAULTTONEAREST), &info);
+    EXPECT_NE(::MonitorFromWindow(window->handle(), MONITOR_DEFAULTTONULL), nullptr);
+    EXPECT_EQ(*window->outer_position(), (fw::physical_position{info.rcWork.left, info.rcWork.top}));
+    EXPECT_EQ(*window->inner_size(), size) << "the size stays";
+    // A place partly on a monitor is taken as it is.
+    ASSERT_TRUE(window->set_outer_position({-200, -100}).ok());
+    EXPECT_EQ(*window->outer_position(), (fw::physical_position{-200, -100}));
+}
+
+TEST_F(main_window, a_place_and_size_asked_while_maximised_are_where_un_maximising_returns) {
+    auto* window = open();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->show().ok());
+    ASSERT_TRUE(window->maximize().ok());
+    ASSERT_TRUE(::IsZoomed(window->handle()));
+    ASSERT_TRUE(window->set_outer_position({70, 50}).ok());
+    ASSERT_TRUE(window->set_inner_size({900, 640}).ok());
+    EXPECT_TRUE(::IsZoomed(window->handle())) << "the window stays maximised";
+    ASSERT_TRUE(window->unmaximize().ok());
+    EXPECT_EQ(*window->outer_position(), (fw::physical_position{70, 50}));
+    EXPECT_EQ(*window->inner_size(), (fw::physical_size{900, 640}));
+}
+
+TEST_F(main_window, the_engine_is_told_of_every_move_so_its_popups_follow) {
+    auto* window = open();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->show().ok());
+    ASSERT_TRUE(pump_until([&] { return standin::parent_window() == window->handle(); }));
+    const int before = standin::parent_position_notifications();
+    ::SetWindowPos(window->handle(), nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ::SetWindowPos(window->handle(), nullptr, 310, 210, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_EQ(standin::parent_position_notifications(), before + 2);
+}
+
+TEST_F(main_window, a_users_drag_is_one_move_told_when_it_ends) {
+    auto* window = open();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->show().ok());
+    host_.events.clear();
+    ::SendMessageW(window->handle(), WM_ENTERSIZEMOVE, 0, 0);
+    for (int step = 1; step <= 5; ++step)
+        ::SetWindowPos(window->handle(), nullptr, 100 + 10 * step, 80 + step, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_TRUE(host_.all<fw::window_events::moved>().empty()) << "nothing is told while the drag goes on";
+    ::SendMessageW(window->handle(), WM_EXITSIZEMOVE, 0, 0);
+    const auto moved = host_.all<fw::window_events::moved>();
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0].position, (fw::physical_position{150, 85}));
+}
+
+TEST_F(main_window, a_monitor_of_another_scale_gets_the_size_windows_suggests) {
+    auto* window = open();
+    ASSERT_NE(window, nullptr);
+    RECT suggested{50, 60, 50 + 1650, 60 + 1120};
+    ::SendMessageW(window->handle(), WM_DPICHANGED, MAKEWPARAM(120, 120), reinterpret_cast<LPARAM>(&suggested));
+    RECT outer{};
+    ::GetWindowRect(window->handle(), &outer);
+    EXPECT_EQ(outer.left, 50);
+    EXPECT_EQ(outer.top, 60);
+    EXPECT_EQ(outer.right - outer.left, std::min<LONG>(1650, ::GetSystemMetrics(SM_CXMAXTRACK)));
+}
+
+TEST_F(main_window, decorations_come_off_and_back_with_the_frame) {
+    auto* window = open();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->set_decorations(false).ok());
+    EXPECT_FALSE(*window->is_decorated());
+    EXPECT_EQ(::GetWindowLongPtrW(window->handle(), GWL_STYLE) & WS_CAPTION, 0);
+    ASSERT_TRUE(window->set_decorations(true).ok());
+    EXPECT_TRUE(*window->is_decorated());
+    EXPECT_EQ(::GetWindowLongPtrW(window->handle(), GWL_STYLE) & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
+}
+
+TEST_F(main_window, a_lost_browser_process_gets_a_new_environment_and_view_in_the_same_window) {
+    auto* window = open();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(pump_until([&] { return standin::controllers_created() == 1 && !standin::navigations_asked().empty(); }));
+    standin::raise_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+    ASSERT_TRUE(pump_until([&] { return standin::controllers_created() == 2; }));
+    EXPECT_EQ(standin::environments_created(), 2);
+    EXPECT_EQ(standin::parent_window(), window->handle());
+    EXPECT_FALSE(standin::closed());
+    const RECT client = client_rect(window->handle());
+    EXPECT_EQ(standin::controller_bounds().right, client.right);
+    EXPECT_EQ(standin::controller_bounds().bottom, client.bottom);
+    const std::size_t asked = standin::navigations_asked().size();
+    ASSERT_TRUE(window->view().navigate("https://planner.test/after").ok());
+    ASSERT_TRUE(pump_until([&] { return standin::navigations_asked().size() > asked; }));
+    EXPECT_EQ(standin::navigations_asked().back().url, "https://planner.test/after");
 }
 
 TEST_F(main_window, closing_asks_then_ends_the_window_and_closes_the_engine) {

@@ -26,6 +26,8 @@ std::string take(LPWSTR text) {
     return out;
 }
 
+std::wstring utf16_of(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
 HWND make_parent_window() {
     WNDCLASSW kind{};
     kind.lpfnWndProc = DefWindowProcW;
@@ -420,6 +422,32 @@ TEST_F(standin_engine, handlers_get_urls_in_the_engines_canonical_form) {
     for (const auto& [given, _] : rows) standin::raise_navigation(given, 0, false);
     ASSERT_EQ(seen.size(), rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(seen[i], rows[i].second) << rows[i].first;
+}
+
+TEST_F(standin_engine, a_script_asked_for_during_a_navigation_runs_in_the_document_that_follows_it) {
+    ASSERT_TRUE(standin::raise_navigation("https://planner.example/trips", 0, true).success);
+    EventRegistrationToken token;
+    core->add_NavigationStarting(make_callback<ICoreWebView2NavigationStartingEventHandler>(
+                                     IID_ICoreWebView2NavigationStartingEventHandler,
+                                     [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+                                         LPWSTR uri = nullptr;
+                                         args->get_Uri(&uri);
+                                         const std::string target = take(uri);
+                                         core->ExecuteScript(utf16_of(target).c_str(), nullptr);
+                                         if (target.find("refused") != std::string::npos) args->put_Cancel(TRUE);
+                                         return S_OK;
+                                     })
+                                     .get(),
+                                 &token);
+    standin::reset();
+    EXPECT_TRUE(standin::raise_navigation("https://refused.example/", 0, true).cancelled);
+    EXPECT_TRUE(standin::raise_navigation("https://planner.example/next", 0, true).success);
+    const auto runs = standin::executed_scripts();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].script, "https://refused.example/");
+    EXPECT_EQ(runs[0].document_url, "https://planner.example/trips") << "the page stayed";
+    EXPECT_EQ(runs[1].script, "https://planner.example/next");
+    EXPECT_EQ(runs[1].document_url, "https://planner.example/next") << "the new document";
 }
 
 TEST(standin_loader, the_engine_needs_a_single_threaded_apartment) {

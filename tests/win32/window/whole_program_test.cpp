@@ -4,6 +4,7 @@
 #include <fstream>
 #include <optional>
 
+#include "framework/win32/webview2_loader.h"
 #include "main_window_fixture.h"
 
 namespace zuvo::main_window_test {
@@ -101,6 +102,21 @@ TEST_F(whole_program, without_its_loader_the_program_says_the_installation_is_br
     EXPECT_EQ(shown.rfind("Failed to setup app: The installation of ZUVO is broken: ", 0), 0u) << shown;
     EXPECT_NE(shown.find("WebView2Loader.dll is missing or cannot be loaded. Reinstall ZUVO"), std::string::npos);
     EXPECT_EQ(::FindWindowW(L"ZuvoMainWindow", nullptr), nullptr) << "no window stays behind the message";
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(run.wait(20000), std::optional<DWORD>(fail_fast_status));
+}
+
+TEST_F(whole_program, with_the_sdks_loader_and_no_runtime_the_program_names_the_runtime_and_where_to_get_it) {
+    // The loader the build puts beside the program is the SDK's own; Wine has no runtime for it.
+    std::filesystem::copy_file(this_program_folder().parent_path() / "WebView2Loader.dll",
+                               folder_ / "WebView2Loader.dll");
+    program_run run(folder_ / "zuvo-desktop.exe");
+    ASSERT_NE(run.started.hProcess, nullptr);
+    const HWND box = window_of(run.started.dwProcessId, L"#32770");
+    ASSERT_NE(box, nullptr) << "no message box titled ZUVO";
+    wchar_t text[2048] = {};
+    ::GetDlgItemTextW(box, 0xFFFF, text, 2048);
+    EXPECT_EQ(fw::win32::narrow(text), "Failed to setup app: " + fw::win32::missing_runtime_text("ZUVO"));
     ::PostMessageW(box, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(run.wait(20000), std::optional<DWORD>(fail_fast_status));
 }
