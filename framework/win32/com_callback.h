@@ -5,11 +5,11 @@
 //   auto handler = make_callback<ICoreWebView2NavigationStartingEventHandler>(
 //       IID_ICoreWebView2NavigationStartingEventHandler,
 //       [this](ICoreWebView2* sender, ICoreWebView2NavigationStartingEventArgs* args) { ...; return S_OK; });
-#include <atomic>
 #include <utility>
 
 #include <unknwn.h>
 
+#include "framework/win32/com_object.h"
 #include "framework/win32/com_ptr.h"
 
 namespace zuvo::fw::win32 {
@@ -20,32 +20,16 @@ template <class Interface, class Function, class Signature>
 class callback_object;
 
 template <class Interface, class Function, class... Args>
-class callback_object<Interface, Function, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> final : public Interface {
+class callback_object<Interface, Function, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> final
+    : public com_object<Interface> {
 public:
-    callback_object(REFIID iid, Function function) : iid_(iid), function_(std::move(function)) {}
+    callback_object(REFIID iid, Function function) : com_object<Interface>({&iid_}), iid_(iid), function_(std::move(function)) {}
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, iid_)) {
-            *out = static_cast<Interface*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --references_;
-        if (left == 0) delete this;
-        return left;
-    }
     HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return function_(args...); }
 
 private:
     IID iid_;
     Function function_;
-    std::atomic<ULONG> references_{1};
 };
 
 }  // namespace detail

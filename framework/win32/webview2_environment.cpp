@@ -1,9 +1,9 @@
 #include "framework/win32/webview2_environment.h"
 
-#include <atomic>
 #include <system_error>
 
 #include "framework/win32/com_callback.h"
+#include "framework/win32/com_object.h"
 #include "framework/win32/wide_text.h"
 #include "framework/win32/win32_os.h"
 
@@ -21,24 +21,9 @@ HRESULT task_memory_copy(const std::wstring& text, LPWSTR* out) {
     return S_OK;
 }
 
-class environment_options final : public ICoreWebView2EnvironmentOptions {
+class environment_options final : public com_object<ICoreWebView2EnvironmentOptions> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ICoreWebView2EnvironmentOptions)) {
-            *out = static_cast<ICoreWebView2EnvironmentOptions*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --references_;
-        if (left == 0) delete this;
-        return left;
-    }
+    environment_options() : com_object({&IID_ICoreWebView2EnvironmentOptions}) {}
 
     HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
         return task_memory_copy(arguments_, value);
@@ -70,7 +55,6 @@ public:
     }
 
 private:
-    std::atomic<ULONG> references_{1};
     std::wstring arguments_;
     std::wstring language_;
     std::wstring target_ = target_browser_version;
