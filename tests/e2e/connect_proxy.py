@@ -9,42 +9,18 @@ import select
 import socket
 import threading
 
+from harness.loopback_listener import LoopbackListener
+
 HEADER_LIMIT = 16384
 RELAY_CHUNK = 65536
 
 
-class ConnectProxy:
+class ConnectProxy(LoopbackListener):
+    thread_name = "connect-proxy"
+
     def __init__(self):
-        self._listener = None
-        self._thread = None
-        self._lock = threading.Lock()
-        self._open = []
+        super().__init__()
         self._targets = []
-
-    @property
-    def port(self):
-        return self._listener.getsockname()[1]
-
-    def start(self):
-        self._listener = socket.create_server(("127.0.0.1", 0))
-        self._thread = threading.Thread(target=self._accept_all, name="connect-proxy", daemon=True)
-        self._thread.start()
-        return self
-
-    def stop(self):
-        self._listener.shutdown(socket.SHUT_RDWR)
-        self._listener.close()
-        self._thread.join()
-        with self._lock:
-            for connection in self._open:
-                connection.close()
-            self._open.clear()
-
-    def __enter__(self):
-        return self.start()
-
-    def __exit__(self, *exc_info):
-        self.stop()
 
     def targets(self):
         with self._lock:
@@ -53,15 +29,8 @@ class ConnectProxy:
     def tunnels(self, target):
         return self.targets().count(target)
 
-    def _accept_all(self):
-        while True:
-            try:
-                connection, _ = self._listener.accept()
-            except OSError:
-                return
-            with self._lock:
-                self._open.append(connection)
-            threading.Thread(target=self._serve, args=(connection,), name="connect-proxy-tunnel", daemon=True).start()
+    def _accepted(self, connection):
+        threading.Thread(target=self._serve, args=(connection,), name="connect-proxy-tunnel", daemon=True).start()
 
     def _serve(self, client):
         try:
@@ -84,8 +53,7 @@ class ConnectProxy:
             except (OSError, ValueError):
                 client.sendall(b"HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n")
                 return
-            with self._lock:
-                self._open.append(upstream)
+            self._keep(upstream)
             upstream.settimeout(None)
             client.sendall(b"HTTP/1.1 200 Connection Established\r\n\r\n")
             # Bytes the client sent after its request head belong to the tunnel.
