@@ -1,7 +1,7 @@
-# The Windows build's settings: everything of the program but its main window, whose web engine
-# cannot be had here, built from the same source lists as the Linux build; the libraries
-# cross-built from Debian's sources (cmake/windows-libraries.cmake); the asset packer built for
-# the machine that builds.
+# The Windows build's settings: the program with its main window on WebView2 (the SDK restored at
+# a pinned version: cmake/webview2-sdk.cmake), built from the same source lists as the Linux
+# build; the libraries cross-built from Debian's sources (cmake/windows-libraries.cmake); the
+# asset packer built for the machine that builds.
 enable_language(RC)
 
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)

@@ -16,7 +16,7 @@ import pytest
 
 from content_host import ContentHost
 from harness import screen_image, x_windows
-from harness.page_tools import BLOCK_POINT, place_block, start_on_dashboard, xdotool
+from harness.page_tools import click_block, place_block, start_on_dashboard
 from harness.waiting import wait_until
 
 PROGRAM_NAME = "ZUVO"
@@ -51,10 +51,6 @@ def other_windows(run, main):
     return [w for w in run.window_ids() if w != main]
 
 
-def click_block(run, window):
-    """A real click on the block page_tools.place_block put at the page's corner."""
-    x_windows.activate(run.display, window)
-    xdotool(run, "mousemove", "--window", str(window), str(BLOCK_POINT[0]), str(BLOCK_POINT[1]), "click", "1")
 
 
 # A framed page of another origin calls each of these; (path, what the call answers). Behind the

@@ -18,8 +18,8 @@ import pytest
 
 from embed_host import LINK_PATH, SCRIPT_PATH, SLOW_PATH
 from harness import x_windows
-from harness.page_tools import (BLOCK_HEIGHT, BLOCK_POINT, BLOCK_WIDTH, SIGN_IN_STATE_KEY, place_block,
-                                start_on_dashboard, still_on, xdotool)
+from harness.page_tools import (BLOCK_HEIGHT, BLOCK_POINT, BLOCK_WIDTH, SIGN_IN_STATE_KEY, click_block,
+                                place_block, start_on_dashboard, still_on, xdotool)
 from harness.waiting import wait_until
 from silent_hosts import SilentHost
 
@@ -27,9 +27,6 @@ from silent_hosts import SilentHost
 HAND_OVER_BOUND_S = 0.1
 
 
-def click_block(run, window):
-    x_windows.activate(run.display, window)
-    xdotool(run, "mousemove", "--window", str(window), str(BLOCK_POINT[0]), str(BLOCK_POINT[1]), "click", "1")
 
 
 def timed_click_on_block(run, window, home, timeout=5):

@@ -13,9 +13,7 @@ import socket
 import pytest
 
 from embed_host import MAILTO_LINK_PATH, MAILTO_TARGET
-from harness import x_windows
-from harness.page_tools import (BLOCK_POINT, SIGN_IN_STATE_KEY, place_block, start_on_dashboard, still_on,
-                                xdotool)
+from harness.page_tools import SIGN_IN_STATE_KEY, click_block, place_block, start_on_dashboard, still_on
 from harness.waiting import wait_until
 
 BARRIER_PATH = "/frame-barrier"
@@ -89,9 +87,6 @@ def test_a_foreign_embed_loads_in_its_frame_from_its_own_site(app, stub, home, e
     assert still_on(stub, dashboard)
 
 
-def click_block(run, window):
-    x_windows.activate(run.display, window)
-    xdotool(run, "mousemove", "--window", str(window), str(BLOCK_POINT[0]), str(BLOCK_POINT[1]), "click", "1")
 
 
 def test_a_click_on_a_mail_link_inside_a_frame_reaches_the_handler(app, stub, home, embed):

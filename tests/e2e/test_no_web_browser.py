@@ -7,8 +7,7 @@ applications name none here either (checked with GIO, which the program asks).
 
 import subprocess
 
-from harness import x_windows
-from harness.page_tools import BLOCK_POINT, place_block, start_on_dashboard, still_on, xdotool
+from harness.page_tools import BLOCK_POINT, centre_of, click_at, place_block, start_on_dashboard, still_on
 from harness.waiting import wait_until
 
 WEB_SCHEMES = ("x-scheme-handler/http", "x-scheme-handler/https", "text/html")
@@ -16,20 +15,13 @@ NO_HANDLER_LINE = "zuvo-desktop: No program is set to open web addresses ({addre
                   "browser in the desktop's settings to sign in and to open links."
 SIGN_IN_LINK = 'a[href^="https://accounts.google.com/"]'
 
-CENTRE_OF_JS = """
-const box = document.querySelector(%r).getBoundingClientRect();
-return [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)];
-"""
 
 
-def click(run, window, point):
-    x_windows.activate(run.display, window)
-    xdotool(run, "mousemove", "--window", str(window), str(point[0]), str(point[1]), "click", "1")
 
 
 def click_link_to(stub, run, window, href):
     place_block(stub, "a", {"href": href}, href)
-    click(run, window, BLOCK_POINT)
+    click_at(run, window, BLOCK_POINT)
 
 
 def said_lines(run):
@@ -43,7 +35,7 @@ def test_signing_in_with_no_web_browser_says_so_once_without_the_query(app, stub
     run, window, dashboard = start_on_dashboard(app, stub)
 
     # Sign-in leaves for the desktop login page in the system browser, which is not there.
-    click(run, window, stub.run_js(CENTRE_OF_JS % SIGN_IN_LINK))
+    click_at(run, window, centre_of(stub, SIGN_IN_LINK))
     login = f"{settings.origin}/desktop/login"
     wait_until(lambda: said_lines(run), 20, "the line about the missing web browser")
     # A foreign link after it finds no browser either; then a mail address, which the recording

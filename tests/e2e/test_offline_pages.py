@@ -14,8 +14,7 @@ from pathlib import Path
 import pytest
 from planner_stub import PlannerStub
 
-from harness import x_windows
-from harness.page_tools import BLOCK_POINT, place_block, start_on_dashboard, still_on, xdotool
+from harness.page_tools import BLOCK_POINT, centre_of, click_at, place_block, start_on_dashboard, still_on
 from harness.single_copy import SCHEME, page_requests_since, second_start
 from harness.start_up_page import offline_notice_button, wait_offline_notice
 from harness.waiting import wait_until
@@ -28,16 +27,8 @@ BACK_TIMEOUT_S = 2 * RETRY_PERIOD_S + 10
 LINK_PATH = "/trips"
 LINK_PAGE = "/trips?from=link#notes"
 
-CENTRE_OF_JS = """
-const box = document.querySelector(%r).getBoundingClientRect();
-return [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)];
-"""
 
 
-def click(run, window, point):
-    """A real pointer click at `point` of the window's inner area."""
-    x_windows.activate(run.display, window)
-    xdotool(run, "mousemove", "--window", str(window), str(point[0]), str(point[1]), "click", "1")
 
 
 def back_online(stub, since_report, since_request, path=LINK_PATH):
@@ -84,11 +75,11 @@ def test_a_planner_link_clicked_while_the_planner_is_down_shows_the_notice_then_
     run, window, dashboard = start_on_dashboard(app, stub)
     # A link with a query and a fragment, clicked as a user clicks it.
     stub.run_js(f"document.querySelector('nav a[href=\"{LINK_PATH}\"]').href = {LINK_PAGE!r}; return true")
-    link = stub.run_js(CENTRE_OF_JS % f'nav a[href="{LINK_PAGE}"]')
+    link = centre_of(stub, f'nav a[href="{LINK_PAGE}"]')
     stub.stop()
     since_report, since_request = len(stub.reports), len(stub.requests)
 
-    click(run, window, link)
+    click_at(run, window, link)
 
     wait_offline_notice(run, window, tmp_path / "offline.png")
     report = back_online(stub, since_report, since_request)
@@ -109,7 +100,7 @@ def test_a_reload_while_offline_shows_the_notice_then_the_same_page(app, stub, s
     stub.stop()
     since_report, since_request = len(stub.reports), len(stub.requests)
 
-    click(run, window, BLOCK_POINT)
+    click_at(run, window, BLOCK_POINT)
 
     wait_offline_notice(run, window, tmp_path / "offline.png")
     report = back_online(stub, since_report, since_request)
@@ -120,7 +111,7 @@ def test_a_reload_while_offline_shows_the_notice_then_the_same_page(app, stub, s
 
 def test_a_planner_certificate_the_window_refuses_shows_the_notice_then_the_page(app, stub, settings, tmp_path):
     run, window, _ = start_on_dashboard(app, stub)
-    link = stub.run_js(CENTRE_OF_JS % f'nav a[href="{LINK_PATH}"]')
+    link = centre_of(stub, f'nav a[href="{LINK_PATH}"]')
     stub.stop()
     # Another certificate for the planner's name, which the window does not trust.
     keys = tmp_path / "untrusted"
@@ -128,7 +119,7 @@ def test_a_planner_certificate_the_window_refuses_shows_the_notice_then_the_page
     impostor = PlannerStub(settings.origin_port, str(keys / "cert.pem"), str(keys / "key.pem")).start()
     try:
         since_report, since_request = len(stub.reports), len(stub.requests)
-        click(run, window, link)
+        click_at(run, window, link)
 
         wait_offline_notice(run, window, tmp_path / "offline.png")
         assert impostor.tls_server_names and impostor.requests == []  # refused at the handshake
@@ -140,14 +131,14 @@ def test_a_planner_certificate_the_window_refuses_shows_the_notice_then_the_page
 
 def test_try_again_on_the_notice_opens_the_failed_page_at_once(app, stub, settings, tmp_path):
     run, window, _ = start_on_dashboard(app, stub)
-    link = stub.run_js(CENTRE_OF_JS % f'nav a[href="{LINK_PATH}"]')
+    link = centre_of(stub, f'nav a[href="{LINK_PATH}"]')
     stub.stop()
-    click(run, window, link)
+    click_at(run, window, link)
     button = wait_offline_notice(run, window, tmp_path / "offline.png")
     since_report, since_request = len(stub.reports), len(stub.requests)
 
     stub.start()
-    click(run, window, (round(button.centre_x), round(button.y + button.height / 2)))
+    click_at(run, window, (round(button.centre_x), round(button.y + button.height / 2)))
 
     report = stub.wait_for_report(LINK_PATH, since=since_report, timeout=BACK_TIMEOUT_S)
     assert report["href"] == settings.origin + LINK_PATH

@@ -114,6 +114,28 @@ def point_at(run, window, x, y):
     xdotool(run, "mousemove", "--window", str(window), str(x), str(y))
 
 
+def click_at(run, window, point):
+    """A real pointer click at `point` of the window's inner area, after raising the window."""
+    x_windows.activate(run.display, window)
+    xdotool(run, "mousemove", "--window", str(window), str(point[0]), str(point[1]), "click", "1")
+
+
+def click_block(run, window):
+    """A real click on the block that place_block put at the page's corner."""
+    click_at(run, window, BLOCK_POINT)
+
+
+CENTRE_OF_JS = """
+const box = document.querySelector(%r).getBoundingClientRect();
+return [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)];
+"""
+
+
+def centre_of(stub, selector, page=None):
+    """The point of the window's inner area at the centre of the page's first `selector` match."""
+    return stub.run_js(CENTRE_OF_JS % selector, page=page) if page else stub.run_js(CENTRE_OF_JS % selector)
+
+
 def screen_point(run, window, x, y):
     geometry = run.geometry(window)
     return geometry.inner_x + x, geometry.inner_y + y
