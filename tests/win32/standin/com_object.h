@@ -1,11 +1,12 @@
 #pragma once
-// The reference counting and QueryInterface of the stand-in's objects. Each derives from the
-// generated stub of its most derived interface (stubs::X_stub) and answers the IIDs of that
-// interface's chain: single inheritance puts them all at the object's address.
+// The stand-in's objects: the framework's COM object base (reference counting, QueryInterface
+// over the IIDs of the interface chain), counted while alive. Each derives from the generated
+// stub of its most derived interface (stubs::X_stub).
 #include <atomic>
 #include <initializer_list>
-#include <vector>
+#include <utility>
 
+#include "framework/win32/com_object.h"
 #include "framework/win32/com_ptr.h"
 #include "framework/win32/webview2_sdk.h"
 
@@ -18,35 +19,12 @@ using zuvo::fw::win32::com_ptr;
 std::atomic<long>& live_object_count();
 
 template <class Stub>
-class com_object : public Stub {
+class com_object : public zuvo::fw::win32::com_object<Stub> {
 public:
-    explicit com_object(std::initializer_list<const IID*> interfaces) : interfaces_(interfaces) {
+    explicit com_object(std::initializer_list<const IID*> interfaces) : zuvo::fw::win32::com_object<Stub>(interfaces) {
         ++live_object_count();
     }
-    com_object(const com_object&) = delete;
-    com_object& operator=(const com_object&) = delete;
-    virtual ~com_object() { --live_object_count(); }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        bool known = IsEqualIID(iid, IID_IUnknown);
-        for (const IID* each : interfaces_) known = known || IsEqualIID(iid, *each);
-        if (!known) return E_NOINTERFACE;
-        *out = static_cast<Stub*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --references_;
-        if (left == 0) delete this;
-        return left;
-    }
-
-private:
-    std::vector<const IID*> interfaces_;
-    std::atomic<ULONG> references_{1};
+    ~com_object() override { --live_object_count(); }
 };
 
 // A new object of T, held by its first reference.
