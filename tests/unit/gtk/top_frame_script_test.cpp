@@ -25,7 +25,8 @@ struct document_under_test {
     document_under_test& operator=(const document_under_test&) = delete;
 
     void run(const std::string& script) {
-        g_autoptr(JSCValue) ignored = jsc_context_evaluate(js, script.c_str(), static_cast<gssize>(script.size()));
+        // Only the exception matters; the value is dropped at once.
+        g_object_unref(jsc_context_evaluate(js, script.c_str(), static_cast<gssize>(script.size())));
         JSCException* thrown = jsc_context_get_exception(js);
         EXPECT_EQ(thrown, nullptr) << (thrown ? jsc_exception_get_message(thrown) : "") << "\n" << script;
         jsc_context_clear_exception(js);
