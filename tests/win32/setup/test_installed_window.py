@@ -15,7 +15,7 @@ from pathlib import Path
 
 import pytest
 
-from wine_prefix import WinePrefix, wait_for
+from wine_prefix import wait_for, wine  # noqa: F401 (wine: the prefix fixture)
 from window_tool import WindowTool
 
 HERE = Path(__file__).resolve().parent
@@ -52,15 +52,6 @@ class Installed:
     def start(self, env=None):
         return subprocess.Popen(["wine", self.program], env=env or self.wine.env, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-
-
-@pytest.fixture(scope="module")
-def wine():
-    prefix = WinePrefix()
-    try:
-        yield prefix
-    finally:
-        prefix.remove()
 
 
 @pytest.fixture(scope="module")

@@ -10,7 +10,7 @@ from pathlib import Path
 
 import pytest
 
-from wine_prefix import WinePrefix, wait_for
+from wine_prefix import wait_for, wine  # noqa: F401 (wine: the prefix fixture)
 
 SOURCE = Path(__file__).resolve().parents[3]
 BUILD = Path(os.environ["ZUVO_WIN32_BUILD_DIR"])
@@ -41,15 +41,6 @@ class Installation:
         self.folder_file = wine.unix_path(self.folder)
         self.program_file = wine.unix_path(self.program)
         self.shortcut_file = wine.unix_path(self.shortcut)
-
-
-@pytest.fixture(scope="module")
-def wine():
-    prefix = WinePrefix()
-    try:
-        yield prefix
-    finally:
-        prefix.remove()
 
 
 @pytest.fixture(scope="module")

@@ -9,6 +9,8 @@ import tempfile
 import time
 from pathlib import Path
 
+import pytest
+
 REGISTRY_VALUE = re.compile(r"^    (.+?)    (REG_\w+)    ?(.*)$")
 
 
@@ -89,3 +91,13 @@ def wait_for(condition, timeout=60):
         if value or time.monotonic() > deadline:
             return value
         time.sleep(0.1)
+
+
+@pytest.fixture(scope="module")
+def wine():
+    """A Wine prefix of its own for one test file, removed after it."""
+    prefix = WinePrefix()
+    try:
+        yield prefix
+    finally:
+        prefix.remove()
